@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/key_identifiers.h"
 #include "cli/macro_lookup.h"
+#include "cli/terminal_text.h"
 #include "model/key_assignment.h"
 #include "model/key_description.h"
 #include "model/key_map.h"
@@ -158,7 +159,9 @@ int RunAssign(int argc, char** argv) {
   if (!session->LoadFromKeyboard()) return 1;
   const int active = session->transfer().GetActiveSlot();
   if (profile < 0) profile = active;
-  if (profile < 0) return Fail("cannot read the keyboard's active profile");
+  if (profile < 0)
+    return Fail("cannot read the keyboard's active profile: " +
+                DescribeDeviceResult(*session, session->transfer().LastSettingsResult()));
 
   // The store has an entry for every key this program knows, but only the
   // keys of the keyboard's own map are ever written to it.
@@ -178,9 +181,10 @@ int RunAssign(int argc, char** argv) {
   // A profile other than the active one is not part of the dialog's Apply,
   // which writes only the active profile: write all three then.
   if (const int status = ApplyChanges(*session, profile != active); status != 0) return status;
-  std::printf(
-      "%s\n",
-      model::DescribeKey(*key.code, gKey, store.ActionAt(profile, slot), store.Macros()).c_str());
+  std::printf("%s\n",
+              TerminalText(model::DescribeKey(*key.code, gKey, store.ActionAt(profile, slot),
+                                              store.Macros()))
+                  .c_str());
   return 0;
 }
 

@@ -9,6 +9,8 @@
 
 #include "cli/cli_window.h"
 #include "device/device_link.h"
+#include "device/keyboard_lock.h"
+#include "device/keyboard_sequence.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
 #include "platform/registry.h"
@@ -16,6 +18,17 @@
 #include "settings/language_table.h"
 
 namespace cli {
+
+// Options every command takes, given before or after the command's name.
+struct GlobalOptions {
+  // The n-th attached keyboard (1-based); 0: the first, with a note when
+  // there are more.
+  int device = 0;
+};
+// Takes --device N out of the arguments. False, with a usage error printed,
+// when it is malformed.
+bool TakeGlobalOptions(int* argc, char** argv, GlobalOptions* options);
+void SetGlobalOptions(const GlobalOptions& options);
 
 class CliSession {
  public:
@@ -25,15 +38,21 @@ class CliSession {
   ~CliSession();
 
   device::DeviceLink& link() { return *link_; }
+  const device::DeviceLink& link() const { return *link_; }
   model::ConfigStore& store() { return store_; }
   profiles::ProfileTransfer& transfer() { return *transfer_; }
   CliWindow& window() { return window_; }
 
-  // False, with a message on stderr, when no keyboard is attached.
-  bool RequireKeyboard() const;
-  // What the tray program does when the keyboard arrives: the keyboard's
-  // default map and macro capacity, then everything read into the working
-  // file and the store. False, with a message, without a keyboard.
+  // That a keyboard is attached, and that no other program uses it: the
+  // keyboard is held from here until the command ends, so what it reads
+  // cannot change under it before it writes. False, with a message on
+  // stderr, otherwise.
+  bool RequireKeyboard();
+  // RequireKeyboard, then what the tray program does when the keyboard
+  // arrives: the keyboard's default map and macro capacity, then everything
+  // read into the working file and the store. False, with the reason, when
+  // any of it cannot be read: a failed read is never taken for an empty
+  // keyboard.
   bool LoadFromKeyboard();
 
  private:
@@ -41,7 +60,9 @@ class CliSession {
 
   std::optional<platform::RegistryKey> settingsKey_;
   std::unique_ptr<settings::LanguageTable> languages_;
+  std::unique_ptr<device::KeyboardLock> keyboardLock_;
   std::unique_ptr<device::DeviceLink> link_;
+  std::optional<device::KeyboardSequence> held_;
   model::ConfigStore store_;
   model::DefaultMatrix defaultMatrix_;
   CliWindow window_;
@@ -50,6 +71,9 @@ class CliSession {
 
 // "quorvanectl: <message>" on stderr; returns the exit status 1.
 int Fail(const std::string& message);
+// The message of a failed device command, with the lock's holder when
+// another program kept the keyboard.
+std::string DescribeDeviceResult(const CliSession& session, int result);
 
 // Parses a profile slot argument (0..2 shown to users as 0..2); -1 when it is
 // not a number.

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/terminal_text.h"
+
 namespace cli {
 
 platform::MessageAnswer CliWindow::ShowMessage(std::string_view text,
                                                platform::MessageButtons buttons, bool) {
   ++messagesShown_;
-  std::fprintf(stderr, "quorvanectl: %s\n", std::string(text).c_str());
+  std::fprintf(stderr, "quorvanectl: %s\n", TerminalText(text, true).c_str());
   switch (buttons) {
     case platform::MessageButtons::kOk:
       return platform::MessageAnswer::kOk;

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/key_identifiers.h"
+#include "cli/terminal_text.h"
 #include "device/result_codes.h"
 #include "lighting/custom_colours.h"
 #include "lighting/lighting_control.h"
@@ -94,7 +95,9 @@ std::optional<int> Open(int profile, std::unique_ptr<CliSession>& session,
   session = CliSession::Open();
   if (!session->RequireKeyboard()) return 1;
   if (profile < 0) profile = session->transfer().GetActiveSlot();
-  if (profile < 0) return Fail("cannot read the keyboard's active profile");
+  if (profile < 0)
+    return Fail("cannot read the keyboard's active profile: " +
+                DescribeDeviceResult(*session, session->transfer().LastSettingsResult()));
   custom = std::make_unique<CustomLighting>(*session);
   custom->control.SetEditedSlot(profile);
   if (custom->control.Read() != 0 || !custom->control.LastReadComplete())
@@ -155,16 +158,23 @@ int RunPaint(int argc, char** argv) {
                 slot + " --effect 20'");
   }
 
-  int result = custom->colours.LoadLayout();
-  bool saved = true;
+  if (const int result = custom->colours.LoadLayout(); result != device::kResultOk)
+    return Fail("the keyboard did not take the colour layout in use: " +
+                DescribeDeviceResult(*session, result));
+  // One key at a time; the first the keyboard refuses ends the run.
+  std::size_t painted = 0;
   for (const auto& [controlId, colour] : buttons) {
-    const int code = custom->colours.PaintKeyWithBrush(controlId, colour).value_or(0);
-    if (result == device::kResultOk) result = code;
-    saved = saved && custom->colours.LastFileWritesOk();
+    const int result = custom->colours.PaintKeyWithBrush(controlId, colour).value_or(0);
+    if (result != device::kResultOk) {
+      Fail("the keyboard did not take the colour of " + keys[painted].first + ": " +
+           DescribeDeviceResult(*session, result));
+      return Fail(painted == 0 ? "no key was painted"
+                               : std::to_string(painted) + " key(s) before it were painted");
+    }
+    if (!custom->colours.LastFileWritesOk())
+      return Fail("cannot save the key colours in " + custom->files.UserFilePath(state.editedSlot));
+    ++painted;
   }
-  if (result != device::kResultOk) return Fail("the keyboard did not take the key colours");
-  if (!saved)
-    return Fail("cannot save the key colours in " + custom->files.UserFilePath(state.editedSlot));
   return 0;
 }
 
@@ -180,7 +190,8 @@ void ShowLayouts(const CustomLighting& custom, int inUse, bool json) {
   }
   std::printf("Profile %d\n", custom.state.editedSlot);
   for (std::size_t n = 0; n < names.size(); ++n)
-    std::printf("%c %zu %s\n", static_cast<int>(n) == inUse ? '*' : ' ', n, names[n].c_str());
+    std::printf("%c %zu %s\n", static_cast<int>(n) == inUse ? '*' : ' ', n,
+                TerminalText(names[n]).c_str());
 }
 
 int RunLayout(int argc, char** argv) {

@@ -185,12 +185,30 @@ std::size_t Distance(const std::string& a, const std::string& b) {
 }
 
 // Identifiers before aliases before language names: a language name never
-// hides an identifier that means another key.
-KeyLookup Find(std::string_view name, const std::vector<Candidate>& candidates) {
+// hides an identifier that means another key. The language names are looked
+// up only when no identifier or alias matches, which is nearly never: a
+// macro's text names a key on every line.
+template <typename Accept>
+KeyLookup Find(std::string_view name, Accept accept,
+               const std::vector<Candidate>& extra = std::vector<Candidate>()) {
+  std::vector<Candidate> candidates;
+  for (const KeyIdentifier& key : kIdentifiers)
+    if (accept(key)) candidates.push_back({key.id, key.code});
+  for (const KeyIdentifier& key : kIdentifiers)
+    if (accept(key) && key.alias != nullptr) candidates.push_back({key.alias, key.code});
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
   KeyLookup lookup;
   for (const Candidate& candidate : candidates) {
     if (SameName(candidate.name, name)) {
       lookup.code = candidate.code;
+      return lookup;
+    }
+  }
+  for (const KeyIdentifier& key : kIdentifiers) {
+    if (!accept(key)) continue;
+    candidates.push_back({model::KeyName(key.code), key.code});
+    if (SameName(candidates.back().name, name)) {
+      lookup.code = key.code;
       return lookup;
     }
   }
@@ -206,18 +224,6 @@ KeyLookup Find(std::string_view name, const std::vector<Candidate>& candidates) 
     if (lookup.closeMatches.size() == 6) break;
   }
   return lookup;
-}
-
-template <typename Accept>
-std::vector<Candidate> CandidatesOf(Accept accept) {
-  std::vector<Candidate> candidates;
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (accept(key)) candidates.push_back({key.id, key.code});
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (accept(key) && key.alias != nullptr) candidates.push_back({key.alias, key.code});
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (accept(key)) candidates.push_back({model::KeyName(key.code), key.code});
-  return candidates;
 }
 
 bool IsKeyButton(model::KeyCode code) {
@@ -248,23 +254,22 @@ std::string IdentifierOf(model::KeyCode code) {
 }
 
 KeyLookup FindKeyToAssign(std::string_view name) {
-  std::vector<Candidate> candidates = CandidatesOf(
-      [](const KeyIdentifier& key) { return key.kind == K::kKey && IsKeyButton(key.code); });
+  std::vector<Candidate> gKeys;
   for (int g = 0; g < model::kGKeyCount; ++g)
-    candidates.push_back(
+    gKeys.push_back(
         {"G" + std::to_string(g + 1), static_cast<model::KeyCode>(model::kFirstGKey + g)});
-  return Find(name, candidates);
+  return Find(
+      name, [](const KeyIdentifier& key) { return key.kind == K::kKey && IsKeyButton(key.code); },
+      gKeys);
 }
 
 KeyLookup FindTargetKey(std::string_view name) {
-  return Find(name, CandidatesOf([](const KeyIdentifier& key) {
-                return key.kind == K::kKey || key.kind == K::kMouse;
-              }));
+  return Find(
+      name, [](const KeyIdentifier& key) { return key.kind == K::kKey || key.kind == K::kMouse; });
 }
 
 KeyLookup FindMedia(std::string_view name) {
-  KeyLookup lookup =
-      Find(name, CandidatesOf([](const KeyIdentifier& key) { return key.kind == K::kMedia; }));
+  KeyLookup lookup = Find(name, [](const KeyIdentifier& key) { return key.kind == K::kMedia; });
   if (lookup.code) lookup.code = static_cast<model::KeyCode>(model::MediaIndexOfCode(*lookup.code));
   return lookup;
 }
@@ -278,7 +283,7 @@ KeyLookup FindMacroKey(std::string_view name) {
       return {static_cast<model::KeyCode>(code), {}};
     return {};
   }
-  return Find(name, CandidatesOf([](const KeyIdentifier&) { return true; }));
+  return Find(name, [](const KeyIdentifier&) { return true; });
 }
 
 std::string UnknownNameMessage(std::string_view what, std::string_view name,

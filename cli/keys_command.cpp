@@ -7,6 +7,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/terminal_text.h"
 #include "model/button_table.h"
 #include "model/key_description.h"
 #include "model/key_name.h"
@@ -46,7 +47,9 @@ int RunKeys(int argc, char** argv) {
   auto session = CliSession::Open();
   if (!session->LoadFromKeyboard()) return 1;
   if (profile < 0) profile = session->transfer().GetActiveSlot();
-  if (profile < 0) return Fail("cannot read the keyboard's active profile");
+  if (profile < 0)
+    return Fail("cannot read the keyboard's active profile: " +
+                DescribeDeviceResult(*session, session->transfer().LastSettingsResult()));
 
   model::ConfigStore& store = session->store();
   std::lock_guard lock(store.mutex());
@@ -69,7 +72,7 @@ int RunKeys(int argc, char** argv) {
                   i == 0 ? "" : ",", JsonString(row.name).c_str(), row.code, row.action.type,
                   row.action.value, JsonString(description).c_str());
     } else {
-      std::printf("%s\n", description.c_str());
+      std::printf("%s\n", TerminalText(description).c_str());
     }
   }
   if (json) std::printf("]}\n");

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -199,7 +201,9 @@ int RunLighting(int argc, char** argv) {
   if (!session->RequireKeyboard()) return 1;
   int profile = changes.profile;
   if (profile < 0) profile = session->transfer().GetActiveSlot();
-  if (profile < 0) return Fail("cannot read the keyboard's active profile");
+  if (profile < 0)
+    return Fail("cannot read the keyboard's active profile: " +
+                DescribeDeviceResult(*session, session->transfer().LastSettingsResult()));
 
   const std::string profileFolder = session->transfer().profileFolder();
   lighting::LightingState state;
@@ -218,33 +222,61 @@ int RunLighting(int argc, char** argv) {
     Show(state, changes.json);
     return 0;
   }
-  int result = 1;
-  auto keep = [&result](int code) {
-    if (result == 1 && code != 1) result = code;
-  };
   if (mode == Mode::kDefaults) {
     session->transfer().EnsureProfileFolder();
-    keep(control.RestoreDefaults());
-  } else {
-    // Refused before anything is written, so a bad effect changes nothing.
-    int position = -1;
-    if (changes.effect) {
-      position = state.index.PositionOf(*changes.effect);
-      if (position < 0)
-        return Fail("effect " + std::to_string(*changes.effect) +
-                    " is not in the keyboard's effect list (see 'quorvanectl info')");
-    }
-    if (changes.effect) keep(control.SelectEffect(position));
-    if (changes.brightness) keep(control.SetBrightness(*changes.brightness));
-    if (changes.speed) keep(control.SetSpeed(*changes.speed));
-    if (changes.firstDirection) keep(control.SetDirection(*changes.firstDirection));
-    if (changes.colour) keep(control.SetMainColour(*changes.colour));
-    if (changes.multiColour && *changes.multiColour != state.fields.multiColour)
-      keep(control.ToggleMultiColour());
-    if (changes.colourChoice) keep(control.SetColourChoice(*changes.colourChoice));
-    if (changes.reportRate) keep(control.SetReportRate(*changes.reportRate));
+    if (const int result = control.RestoreDefaults(); result != 1)
+      return Fail("the keyboard did not take the default lighting: " +
+                  DescribeDeviceResult(*session, result));
+    if (!control.LastRestoreSaved())
+      return Fail("the keyboard has the default lighting, but " +
+                  userFiles.UserFilePath(state.editedSlot) +
+                  " could not be restored from the factory colour layouts");
+    return 0;
   }
-  if (result != 1) return Fail("the keyboard did not take the lighting change");
+  // Refused before anything is written, so a bad effect changes nothing.
+  int position = -1;
+  if (changes.effect) {
+    position = state.index.PositionOf(*changes.effect);
+    if (position < 0)
+      return Fail("effect " + std::to_string(*changes.effect) +
+                  " is not in the keyboard's effect list (see 'quorvanectl info')");
+  }
+  // Each change is its own write, in order; the first the keyboard refuses
+  // ends the run, and the user learns which were made.
+  struct Step {
+    const char* name;
+    std::function<int()> run;
+  };
+  std::vector<Step> steps;
+  if (changes.effect) steps.push_back({"effect", [&] { return control.SelectEffect(position); }});
+  if (changes.brightness)
+    steps.push_back({"brightness", [&] { return control.SetBrightness(*changes.brightness); }});
+  if (changes.speed) steps.push_back({"speed", [&] { return control.SetSpeed(*changes.speed); }});
+  if (changes.firstDirection)
+    steps.push_back({"direction", [&] { return control.SetDirection(*changes.firstDirection); }});
+  if (changes.colour)
+    steps.push_back({"colour", [&] { return control.SetMainColour(*changes.colour); }});
+  if (changes.multiColour)
+    steps.push_back({"multicolour", [&] {
+                       return *changes.multiColour != state.fields.multiColour
+                                  ? control.ToggleMultiColour()
+                                  : 1;
+                     }});
+  if (changes.colourChoice)
+    steps.push_back(
+        {"colour choice", [&] { return control.SetColourChoice(*changes.colourChoice); }});
+  if (changes.reportRate)
+    steps.push_back({"report rate", [&] { return control.SetReportRate(*changes.reportRate); }});
+  std::string made;
+  for (const Step& step : steps) {
+    if (const int result = step.run(); result != 1) {
+      Fail(std::string("the keyboard did not take the ") + step.name +
+           " change: " + DescribeDeviceResult(*session, result));
+      return Fail(made.empty() ? "no change was made"
+                               : "changes made before it: " + made.substr(2));
+    }
+    made += std::string(", ") + step.name;
+  }
   return 0;
 }
 

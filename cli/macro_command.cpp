@@ -14,6 +14,7 @@
 #include "cli/key_identifiers.h"
 #include "cli/macro_lookup.h"
 #include "cli/macro_text.h"
+#include "cli/terminal_text.h"
 #include "model/key_assignment.h"
 #include "platform/file_io.h"
 #include "platform/utf16.h"
@@ -76,8 +77,10 @@ bool ReadBounded(std::FILE* file, std::string* text) {
 }
 
 std::string TextForm(const model::MacroRecord& macro) {
-  return "# macro " + MacroName(macro) + " (id " + std::to_string(macro.Id()) + ", repeat count " +
-         std::to_string(macro.RepeatCount()) + ")\n" + FormatMacroText(macro.Actions());
+  // The name is one comment line, whatever it holds.
+  return "# macro " + TerminalText(MacroName(macro)) + " (id " + std::to_string(macro.Id()) +
+         ", repeat count " + std::to_string(macro.RepeatCount()) + ")\n" +
+         FormatMacroText(macro.Actions());
 }
 
 // A new name: not empty, at most 249 characters, and not one another macro
@@ -132,7 +135,8 @@ int RunList(int argc, char** argv) {
                   macro.RepeatCount(), macro.ActionCount(), used ? "true" : "false");
     } else {
       std::printf("%3u  repeat %3u  %4d events  %s  %s\n", macro.Id(), macro.RepeatCount(),
-                  macro.ActionCount(), used ? "used  " : "unused", MacroName(macro).c_str());
+                  macro.ActionCount(), used ? "used  " : "unused",
+                  TerminalText(MacroName(macro)).c_str());
     }
   }
   if (json) std::printf("]}\n");
@@ -154,8 +158,9 @@ int RunShowOrExport(int argc, char** argv, bool toFile) {
   if (position < 0) return Fail(problem);
   const std::string text = TextForm(store.Macros()[static_cast<std::size_t>(position)]);
   if (argc == 2) {
-    if (!platform::ReplaceFileAtomically(argv[1], text))
-      return Fail(std::string("cannot write ") + argv[1]);
+    std::string error;
+    if (!platform::ReplaceFileAtomically(argv[1], text, &error))
+      return Fail(std::string("cannot write ") + argv[1] + ": " + error);
     return 0;
   }
   std::fputs(text.c_str(), stdout);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/interrupts.h"
 
 namespace {
 
@@ -29,13 +31,31 @@ void PrintUsage(std::FILE* out) {
       "                                a colour layout\n"
       "  help                          this text\n"
       "\n"
-      "Every command takes --help.\n",
+      "Every command takes --help. With several keyboards attached, --device N\n"
+      "chooses the N-th (1, 2, ...); without it the first is used.\n",
       out);
+}
+
+// After an interrupt: what was done, and the status a shell expects.
+int Interrupted(int status) {
+  const int signal = cli::InterruptSignal();
+  if (signal == 0) return status;
+  std::fprintf(stderr,
+               cli::StopRequested() == device::StopRequest::kNow
+                   ? "quorvanectl: interrupted; the keyboard's bracket was closed early, so it "
+                     "may hold part of the change: run the command again to complete it\n"
+                   : "quorvanectl: interrupted; what was under way on the keyboard was finished "
+                     "first, and nothing more was done\n");
+  return 128 + signal;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::GlobalOptions options;
+  if (!cli::TakeGlobalOptions(&argc, argv, &options)) return 2;
+  cli::SetGlobalOptions(options);
+  cli::InstallInterruptHandlers();
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;
@@ -50,7 +70,7 @@ int main(int argc, char** argv) {
       {"macro", &cli::RunMacro},   {"lighting", &cli::RunLighting}, {"colours", &cli::RunColours},
   };
   for (const auto& c : commands)
-    if (std::strcmp(command, c.name) == 0) return c.run(argc - 2, argv + 2);
+    if (std::strcmp(command, c.name) == 0) return Interrupted(c.run(argc - 2, argv + 2));
   if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0) {
     PrintUsage(stdout);
     return 0;

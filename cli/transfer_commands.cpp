@@ -5,8 +5,10 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "profiles/profile_file.h"
+#include "profiles/profile_check.h"
+#include "profiles/profile_import.h"
 #include "settings/language_table.h"
+#include "settings/safe_format.h"
 
 namespace cli {
 namespace {
@@ -28,33 +30,39 @@ int RunExport(int argc, char** argv) {
   if (argc != 1) return UsageError("export takes one file name", kExportUsage);
   auto session = CliSession::Open();
   if (!session->LoadFromKeyboard()) return 1;
-  if (session->transfer().ReadDeviceToFile(argv[0]) != 1)
-    return Fail(std::string("cannot read the keyboard into ") + argv[0]);
+  std::string problem;
+  if (session->transfer().ReadDeviceToFile(argv[0], &problem) != 1) return Fail(problem);
   return 0;
 }
 
 int RunImport(int argc, char** argv) {
   if (WantsHelp(argc, argv, kImportUsage)) return 0;
   if (argc != 1) return UsageError("import takes one file name", kImportUsage);
-  auto session = CliSession::Open();
-  if (!session->RequireKeyboard()) return 1;
   const std::string path = argv[0];
-  if (profiles::ValidateProfileFile(path, session->window()) <= 0) {
-    // An invalid header has been reported already; this says nothing changed.
+  auto session = CliSession::Open();
+  // The file first: a file that cannot go in needs no keyboard to say so.
+  std::vector<uint8_t> bytes;
+  if (const profiles::ProfileFileCheck check = profiles::ReadAndCheckProfileFile(path, &bytes);
+      !check.ok()) {
+    if (check.problem == profiles::ProfileFileProblem::kBadHeader ||
+        check.problem == profiles::ProfileFileProblem::kTruncated ||
+        check.problem == profiles::ProfileFileProblem::kNotEncodable)
+      Fail(settings::FormatWithString(settings::Text("PROFILE_FORMAT_ERROR"), path));
+    Fail(profiles::DescribeProfileProblem(check, path));
     return Fail(settings::Text("MAIN_PROMPT_INPORT"));
   }
   if (!session->LoadFromKeyboard()) return 1;
-  model::ConfigStore& store = session->store();
-  profiles::ProfileTransfer& transfer = session->transfer();
-  std::lock_guard lock(store.mutex());
-  store.Empty();
-  if (profiles::LoadProfileFile(store, path) != profiles::kProfileOk)
-    std::fprintf(stderr, "quorvanectl: %s was loaded as far as it could be read\n", path.c_str());
-  transfer.SaveWorkingFile(false);
-  const int applied = transfer.ApplyStoreToDevice(true);
-  transfer.ShowActiveProfile();
-  if (applied != 1) return Fail("the keyboard did not take the whole configuration");
-  session->window().SetApplyPending(false);
+  const profiles::ImportOutcome outcome =
+      profiles::ImportProfileFile(session->transfer(), session->store(), session->window(), path);
+  if (!outcome.check.ok()) return Fail(profiles::DescribeProfileProblem(outcome.check, path));
+  if (!outcome.written)
+    return Fail("the keyboard did not take the whole configuration: " +
+                DescribeDeviceResult(*session, session->transfer().LastWrite().result));
+  if (!outcome.saveError.empty())
+    return Fail(
+        "the keyboard took the configuration, but the working profile file could not be "
+        "saved: " +
+        outcome.saveError);
   return 0;
 }
 

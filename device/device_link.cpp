@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "device/device_units.h"
+#include "device/keyboard_sequence.h"
 #include "device/report_packet.h"
 #include "device/result_codes.h"
 
@@ -21,8 +22,8 @@ extern "C" int QuorvaneDeviceCallback(const DeviceEvent* event) {
   return 1;
 }
 
-DeviceLink::DeviceLink(const DeviceServiceApi& api, LinkTimings timings)
-    : api_(api), timings_(timings), configUnit_(ConfigUnit()) {
+DeviceLink::DeviceLink(const DeviceServiceApi& api, LinkTimings timings, int deviceIndex)
+    : api_(api), timings_(timings), configUnit_(ConfigUnit(deviceIndex)) {
   countChecksum_ = corvial::RequestChecksum(configUnit_, nullptr, 0, nullptr, 0);
 }
 
@@ -73,6 +74,8 @@ void DeviceLink::ClearBusy() {
 int DeviceLink::Transaction(const uint8_t* request, std::size_t length, uint8_t* reply,
                             std::size_t capacity, std::size_t* replyCount) {
   if (replyCount != nullptr) *replyCount = 0;
+  KeyboardSequence sequence(*this);
+  if (!sequence.held()) return sequence.result();
   std::lock_guard serial(transactionMutex_);
   if (DeviceCount() == 0) return kResultNoDevice;
 

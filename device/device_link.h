@@ -13,6 +13,7 @@
 
 #include "device/auto_reset_event.h"
 #include "device/device_service.h"
+#include "device/keyboard_lock.h"
 
 namespace device {
 
@@ -29,9 +30,20 @@ struct LinkTimings {
 
 inline constexpr int kTransactionTries = 3;
 
+// How far a program that has been asked to stop lets its device work go on.
+enum class StopRequest {
+  kNone,
+  // Finish the sequence that is under way, start no new one.
+  kFinishCurrent,
+  // Send nothing more but what closes the current bracket.
+  kNow,
+};
+
 class DeviceLink {
  public:
-  explicit DeviceLink(const DeviceServiceApi& api, LinkTimings timings = {});
+  // `deviceIndex` 0 addresses the first keyboard the service lists; n > 0
+  // only the n-th one.
+  explicit DeviceLink(const DeviceServiceApi& api, LinkTimings timings = {}, int deviceIndex = 0);
   ~DeviceLink();
   DeviceLink(const DeviceLink&) = delete;
   DeviceLink& operator=(const DeviceLink&) = delete;
@@ -40,12 +52,23 @@ class DeviceLink {
   // Events reach this link from then on. False when the service refused it.
   bool StartControlChannel();
 
-  // Attached keyboards, as the service counts them.
+  // Attached keyboards, as the service counts them (0 or 1 with an index).
   int DeviceCount() const;
+
+  // Shares the keyboard with other programs through `lock` (not owned; null:
+  // only the threads of this process are kept apart). Every transaction
+  // holds it; KeyboardSequence holds it across a whole sequence.
+  void SetKeyboardLock(KeyboardLock* lock) { keyboardLock_ = lock; }
+  KeyboardLock* keyboardLock() const { return keyboardLock_; }
+  // Asked between the steps of device work: whether the program is being
+  // stopped (by a signal, say).
+  void SetStopCheck(std::function<StopRequest()> check) { stopCheck_ = std::move(check); }
+  StopRequest Stopping() const { return stopCheck_ ? stopCheck_() : StopRequest::kNone; }
 
   // Sends a request (padded to 64 bytes; the sum must already be in it) and
   // waits for the reply with the same command number: up to three sends,
-  // one second each. Returns a result code of result_codes.h; on 1 the
+  // one second each. Holds the keyboard lock meanwhile (-301 when another
+  // program keeps it). Returns a result code of result_codes.h; on 1 the
   // reply is in `reply` (its status may still be an error status) and
   // `replyCount` holds the delivered byte count.
   int Transaction(const uint8_t* request, std::size_t length, uint8_t* reply, std::size_t capacity,
@@ -91,6 +114,9 @@ class DeviceLink {
   std::size_t replyCapacity_ = 0;
   std::size_t replyDelivered_ = 0;
   AutoResetEvent replyEvent_;
+
+  KeyboardLock* keyboardLock_ = nullptr;
+  std::function<StopRequest()> stopCheck_;
 
   std::mutex listenerMutex_;
   std::function<void(int)> countListener_;

@@ -11,8 +11,10 @@ namespace device {
 inline constexpr uint16_t kVendorId = 0x0C45;
 inline constexpr uint16_t kProductId = 0x5004;
 
-inline DeviceUnit ConfigUnit() {
-  return corvial::MakeUnit(kVendorId, kProductId, 0xFF1C, 0x0092);
+// `deviceIndex` > 0 addresses only the n-th attached keyboard.
+inline DeviceUnit ConfigUnit(int deviceIndex = 0) {
+  const DeviceUnit unit = corvial::MakeUnit(kVendorId, kProductId, 0xFF1C, 0x0092);
+  return deviceIndex > 0 ? corvial::WithIndex(unit, static_cast<uint32_t>(deviceIndex)) : unit;
 }
 inline DeviceUnit ConsumerUnit() {
   return corvial::MakeUnit(kVendorId, kProductId, 0x000C, 0x0001);

@@ -16,6 +16,12 @@ inline constexpr int kResultStatusFF = -102;
 inline constexpr int kResultStatusFE = -103;
 // A profile slot outside 0..2; nothing was sent.
 inline constexpr int kResultBadSlot = -201;
+// Another program kept the keyboard for longer than we wait.
+inline constexpr int kResultKeyboardBusy = -301;
+// The program is being stopped; nothing more was sent.
+inline constexpr int kResultInterrupted = -302;
+// The lock that keeps programs apart cannot be used (the runtime folder).
+inline constexpr int kResultLockUnusable = -303;
 
 }  // namespace device
 
@@ -38,6 +44,12 @@ inline const char* DescribeResult(int result) {
       return "the keyboard rejected the request (status 0xFE)";
     case kResultBadSlot:
       return "there is no such profile slot";
+    case kResultKeyboardBusy:
+      return "another program is using the keyboard";
+    case kResultInterrupted:
+      return "the program was interrupted";
+    case kResultLockUnusable:
+      return "the lock that keeps programs apart on the keyboard cannot be used";
     default:
       return "unknown failure";
   }

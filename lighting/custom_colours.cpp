@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "device/config_bracket.h"
 #include "device/keyboard_commands.h"
 #include "device/result_codes.h"
 #include "lighting/lighting_effects.h"
@@ -12,11 +13,6 @@ namespace {
 // Keys 0..17, 18..35, …, 108..125: 54 bytes a packet.
 constexpr int kKeysPerPacket = 18;
 constexpr int kPackets = model::kKeyColourCount / kKeysPerPacket;
-
-// The first failure wins; later commands still run.
-void Keep(int& result, int code) {
-  if (result == device::kResultOk && code != device::kResultOk) result = code;
-}
 
 bool IsGKey(int controlId) {
   return model::GKeyNumberOfControl(controlId) != 0;
@@ -55,10 +51,10 @@ std::optional<int> CustomColours::Paint(int controlId, Colour colour, bool marke
   view_.ShowFrame(controlId, colour);
   marks_.Set(controlId, slot(), marked);
   const uint8_t rgb[3] = {Red(colour), Green(colour), Blue(colour)};
-  int result = device::kResultOk;
-  Keep(result, device::ConfigBegin(link_));
-  Keep(result, device::WriteKeyColours(link_, rgb, slot(), key));
-  Keep(result, device::ConfigEnd(link_));
+  const device::BracketCommand command = [&] {
+    return device::WriteKeyColours(link_, rgb, slot(), key);
+  };
+  const int result = device::WriteBracket(link_, std::span(&command, 1)).result;
   table_.Set(slot(), key, colour);
   Note(files_.WriteKey(slot(), custom_.layout, key, {colour, marked}));
   return result;
@@ -67,15 +63,15 @@ std::optional<int> CustomColours::Paint(int controlId, Colour colour, bool marke
 int CustomColours::WriteAllKeyColours() {
   const auto bytes = table_.Bytes(slot());
   if (bytes.size() != kKeyColourBytes) return device::kResultBadSlot;
-  int result = device::kResultOk;
-  Keep(result, device::ConfigBegin(link_));
+  std::vector<device::BracketCommand> commands;
   for (int i = 0; i < kPackets; ++i) {
     const auto first = static_cast<std::size_t>(i * kKeysPerPacket * 3);
-    Keep(result, device::WriteKeyColours(link_, bytes.subspan(first, kKeysPerPacket * 3), slot(),
-                                         i * kKeysPerPacket));
+    commands.push_back([this, bytes, first, i] {
+      return device::WriteKeyColours(link_, bytes.subspan(first, kKeysPerPacket * 3), slot(),
+                                     i * kKeysPerPacket);
+    });
   }
-  Keep(result, device::ConfigEnd(link_));
-  return result;
+  return device::WriteBracket(link_, commands).result;
 }
 
 int CustomColours::LoadLayout() {
@@ -210,10 +206,10 @@ void CustomColours::PaintKeysFromTable(int slot) {
   view_.ShowFrame(model::kFnButtonId, table_.At(slot, model::kFnKeyIndex));
 }
 
-void CustomColours::ReloadUserLayout(int /*slot*/) {
+int CustomColours::ReloadUserLayout(int /*slot*/) {
   // The lighting operations only reload the edited profile's layout.
   filesOk_ = true;
-  LoadLayout();
+  return LoadLayout();
 }
 
 }  // namespace lighting

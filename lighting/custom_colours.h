@@ -93,7 +93,7 @@ class CustomColours : public CustomColourHooks {
   // CustomColourHooks.
   void ClearKeyPainting() override;
   void PaintKeysFromTable(int slot) override;
-  void ReloadUserLayout(int slot) override;
+  int ReloadUserLayout(int slot) override;
 
  private:
   int slot() const { return state_.editedSlot; }

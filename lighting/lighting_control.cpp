@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "device/config_bracket.h"
 #include "device/keyboard_commands.h"
+#include "device/keyboard_sequence.h"
 #include "device/result_codes.h"
 #include "device/settings_block.h"
 #include "lighting/lighting_effects.h"
@@ -37,6 +39,10 @@ void LightingControl::SetEditedSlot(int slot) {
 int LightingControl::Read() {
   state_.effectList.fill(0);
   state_.index.Clear();
+  // The settings and the three records in one go: no other program's write
+  // lands between them.
+  device::KeyboardSequence sequence(link_);
+  if (!sequence.held()) return -1;
   device::SettingsBlock block{};
   if (device::ReadSettingsBlock(link_, block) != device::kResultOk) return -1;
   std::copy_n(block.begin() + device::kSettingsEffectListByte, device::kEffectListSize,
@@ -65,16 +71,15 @@ int LightingControl::Read() {
 }
 
 int LightingControl::WriteSequence(std::span<const Piece> pieces) {
-  int result = device::kResultOk;
-  Keep(result, device::ConfigBegin(link_));
   LightingRecord& record = state_.records[static_cast<std::size_t>(state_.editedSlot)];
+  std::vector<device::BracketCommand> commands;
   for (const Piece& piece : pieces) {
-    Keep(result,
-         device::WriteLightingArea(link_, piece.bytes, state_.AreaOffset(piece.recordOffset)));
+    commands.push_back([this, piece] {
+      return device::WriteLightingArea(link_, piece.bytes, state_.AreaOffset(piece.recordOffset));
+    });
     std::copy(piece.bytes.begin(), piece.bytes.end(), record.begin() + piece.recordOffset);
   }
-  Keep(result, device::ConfigEnd(link_));
-  return result;
+  return device::WriteBracket(link_, commands).result;
 }
 
 int LightingControl::WriteByte(std::size_t recordOffset, uint8_t value) {
@@ -165,9 +170,10 @@ int LightingControl::RestoreDefaults() {
   const auto bytes = DefaultRecordBytes();
   std::copy(bytes.begin(), bytes.end(), defaults.begin());
   DecodeRecord(defaults, state_.fields);
+  restoreSaved_ = true;
   if (state_.CustomEffectSupported()) {
-    if (userFiles_ != nullptr) userFiles_->RestoreFromFactory(state_.editedSlot);
-    hooks_.ReloadUserLayout(state_.editedSlot);
+    if (userFiles_ != nullptr) restoreSaved_ = userFiles_->RestoreFromFactory(state_.editedSlot);
+    Keep(result, hooks_.ReloadUserLayout(state_.editedSlot));
   }
   Keep(result, WriteDefaultRecord());
   return result;

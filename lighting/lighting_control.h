@@ -30,8 +30,8 @@ class CustomColourHooks {
   virtual void PaintKeysFromTable(int /*slot*/) {}
   // Restoring the defaults, after the user lighting file of `slot` has been
   // restored from the factory file: rebuild the layout list and load the
-  // layout in use (which writes the key colours).
-  virtual void ReloadUserLayout(int /*slot*/) {}
+  // layout in use (which writes the key colours); the device result.
+  virtual int ReloadUserLayout(int /*slot*/) { return 1; }
 };
 
 inline constexpr const char* kLightingModeSection = "KEYCOLOR";
@@ -78,6 +78,8 @@ class LightingControl {
   int RestoreDefaults();
 
   bool StoreLightingMode(bool on);
+  // Whether the last RestoreDefaults could restore the user lighting file.
+  bool LastRestoreSaved() const { return restoreSaved_; }
 
  private:
   struct Piece {
@@ -93,6 +95,7 @@ class LightingControl {
   CustomColourHooks& hooks_;
   const UserLightingFiles* userFiles_;
   bool lastReadComplete_ = false;
+  bool restoreSaved_ = true;
 };
 
 }  // namespace lighting

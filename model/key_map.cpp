@@ -72,6 +72,37 @@ int MacroSlotOfId(const MacroList& macros, uint16_t id) {
   return 0;
 }
 
+const char* UnencodableReason(const KeyAction& action, const MacroList& macros) {
+  switch (action.type) {
+    case kActionDefault:
+    case kActionDisabled:
+    case kActionLaunch:
+    case kActionStopMacro:
+    case kActionTextBlock:
+      return nullptr;
+    case kActionKey: {
+      for (const SpecialEntry& special : kSpecialEntries)
+        if (special.code == action.value) return nullptr;
+      if (action.value <= 0xFFFF &&
+          UsageOfCode(static_cast<KeyCode>(action.value)).kind == kUsageKindKeyboard)
+        return nullptr;
+      return "a key code the keyboard cannot send";
+    }
+    case kActionMacro:
+      for (const MacroRecord& macro : macros)
+        if (macro.Id() == action.value) return nullptr;
+      return "a macro that is not in the file";
+    case kActionMedia:
+      return action.value < static_cast<uint32_t>(kMediaCount) ? nullptr
+                                                               : "an unknown multimedia function";
+    case kActionFunction:
+      // Functions are numbered 0..10.
+      return action.value <= 10 ? nullptr : "an unknown keyboard function";
+    default:
+      return "an unknown kind of key function";
+  }
+}
+
 MapEntry EntryOfAction(const KeyAction& action, MapEntry defaultEntry, const MacroList& macros) {
   switch (action.type) {
     case kActionDefault:

@@ -63,11 +63,20 @@ class DefaultMatrix {
   void Set(const KeyMapBlock& block) {
     std::lock_guard lock(mutex_);
     block_ = block;
+    fromKeyboard_ = true;
+  }
+  // Whether the map was ever read from a keyboard. The built-in default knows
+  // only the first 64 positions: key maps encoded from it would switch every
+  // other key off.
+  bool FromKeyboard() const {
+    std::lock_guard lock(mutex_);
+    return fromKeyboard_;
   }
 
  private:
   mutable std::mutex mutex_;
   KeyMapBlock block_;
+  bool fromKeyboard_ = false;
 };
 
 // The key a map entry stands for; 0 for entries that name no key.
@@ -75,6 +84,13 @@ KeyCode CodeOfEntry(uint8_t kind, uint8_t b1, uint8_t b2);
 inline KeyCode CodeOfEntry(MapEntry e) {
   return CodeOfEntry(e.kind, e.b1, e.b2);
 }
+
+// Why an action cannot be sent to the keyboard as it stands (a type outside
+// 0..8, a macro id that no macro of `macros` has, a multimedia index above
+// 17, a keyboard function above 10, a key code the keyboard has no entry
+// for); null when it can. Such actions come only from damaged or foreign
+// files: encoding them would silently turn them into something else.
+const char* UnencodableReason(const KeyAction& action, const MacroList& macros);
 
 // What a key position sends for an action. `macros` resolves a macro action's
 // id to its slot. Actions the program never writes itself (a type above 8, a

@@ -9,7 +9,11 @@
 
 namespace model {
 
-int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots) {
+int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots,
+                          device::BracketResult* outcome) {
+  device::BracketResult ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  *outcome = {};
   ApplySnapshot& snapshot = writer.store.snapshot();
   std::vector<uint8_t> area;
   bool namesDropped = false;
@@ -46,17 +50,23 @@ int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots) {
       blocks.push_back(EncodeKeyMap(*snapshot.image, slot, defaultMatrix, snapshot.macros));
   }
 
-  device::ConfigBegin(writer.link);
-  device::WriteMacroArea(writer.link, area);
-  int last = device::kResultNoDevice;
+  std::vector<device::BracketCommand> commands;
+  commands.push_back([&] { return device::WriteMacroArea(writer.link, area); });
   for (std::size_t i = 0; i < slots.size(); ++i)
-    last = device::WriteKeyMap(writer.link, blocks[i], slots[i]);
-  device::ConfigEnd(writer.link);
+    commands.push_back([&, i] { return device::WriteKeyMap(writer.link, blocks[i], slots[i]); });
+  *outcome = device::WriteBracket(writer.link, commands);
 
+  if (!outcome->ok()) {
+    const char* text = outcome->result == device::kResultKeyboardBusy ? "KEYBOARD_BUSY"
+                       : outcome->maybePartial                        ? "KEYBOARD_WRITE_PARTIAL"
+                                                                      : "KEYBOARD_WRITE_FAILED";
+    writer.window.ShowMessage(settings::Text(text), platform::MessageButtons::kOk, true);
+    return 0;
+  }
   if (namesDropped)
     writer.window.ShowMessage(settings::Text("EXTRA_PROFILE_SPACE_TIGHT"),
                               platform::MessageButtons::kOk, true);
-  return last == device::kResultOk ? 1 : 0;
+  return 1;
 }
 
 }  // namespace model

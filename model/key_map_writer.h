@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "device/config_bracket.h"
 #include "device/device_link.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
@@ -24,11 +25,16 @@ struct KeyMapWriter {
 };
 
 // Encodes the snapshot (the caller has filled it and holds the store's lock)
-// and writes it: all three profiles, or only the active one. 1 when the last
-// key map was written, 0 otherwise. An area too large for the keyboard even
-// without macro names is refused with "EXTRA_MACRO_TOO_LONG" and nothing is
-// sent; when only the names don't fit they are left out and
-// "EXTRA_PROFILE_SPACE_TIGHT" says so afterwards.
-int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots);
+// and writes it: all three profiles, or only the active one. 1 when every
+// command of the bracket succeeded, 0 otherwise. An area too large for the
+// keyboard even without macro names is refused with "EXTRA_MACRO_TOO_LONG"
+// and nothing is sent; when only the names don't fit they are left out and
+// "EXTRA_PROFILE_SPACE_TIGHT" says so afterwards. A bracket that fails is
+// sent once more while the keyboard is there; when it still fails, the user
+// hears whether the keyboard may hold part of the change
+// ("KEYBOARD_WRITE_PARTIAL") or none of it ("KEYBOARD_WRITE_FAILED").
+// `outcome` (may be null) receives the bracket's result.
+int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots,
+                          device::BracketResult* outcome = nullptr);
 
 }  // namespace model

@@ -18,6 +18,20 @@ constexpr int kKindShift = 12;
 constexpr uint16_t kKindMask = 0x7;
 constexpr uint16_t kPressBit = 0x8000;
 
+// The seal in the header's reserved bytes.
+constexpr std::size_t kSealAt = 8;
+constexpr std::size_t kSealHashAt = 12;
+constexpr uint16_t kSealMark = 0x5651;  // "QV"
+
+uint32_t AreaHash(std::span<const uint8_t> area) {
+  uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    if (i >= kSealAt && i < kMacroAreaHeaderSize) continue;
+    hash = (hash ^ area[i]) * 16777619u;
+  }
+  return hash;
+}
+
 constexpr uint8_t kEntryMouse = 0x01;
 constexpr uint8_t kEntryKeyboard = 0x02;
 constexpr uint8_t kEntrySystem = 0x04;
@@ -167,7 +181,16 @@ bool BuildMacroArea(const MacroList& macros, std::span<uint8_t> buffer, bool wit
       pos += 2;
     }
   }
+  platform::WriteU16(area + kSealAt, kSealMark);
+  platform::WriteU32(area + kSealHashAt, AreaHash(buffer));
   return true;
+}
+
+bool MacroAreaIsTorn(std::span<const uint8_t> area) {
+  if (area.size() < kMacroAreaHeaderSize || platform::ReadU16(area.data() + kSealAt) != kSealMark ||
+      platform::ReadU16(area.data() + kSealAt + 2) != 0)
+    return false;
+  return platform::ReadU32(area.data() + kSealHashAt) != AreaHash(area);
 }
 
 MacroList DecodeMacroArea(std::span<const uint8_t> area, std::u16string_view generatedNamePrefix) {

@@ -5,7 +5,10 @@
 //   2     u16        total size of the area in bytes
 //   4     u16        macro count m, at most 100
 //   6     u16        1 when names are stored, 0 when not
-//   8     8 bytes    reserved: written as zero, never read
+//   8     8 bytes    reserved; this program seals the area there: "QV" at
+//                    8, zero at 10, and at 12 a 32-bit FNV-1a hash of the
+//                    area without bytes 8..15, so that an area a cut-short
+//                    write left half old, half new is recognised
 //   16    2m bytes   offset of each macro's record from the start of the area
 //   16+2m ...        the records, packed in slot order
 //
@@ -52,6 +55,11 @@ MacroAreaSize MacroAreaSizes(const MacroList& macros);
 // bytes: such an area cannot be addressed, and a wrapped one would be read
 // back as other macros.
 bool BuildMacroArea(const MacroList& macros, std::span<uint8_t> buffer, bool withNames);
+
+// Whether `area` (as read, `size` bytes from its header) carries this
+// program's seal and the hash no longer matches: a write of it was cut short.
+// Areas without the seal (factory areas, other writers) are never torn.
+bool MacroAreaIsTorn(std::span<const uint8_t> area);
 
 // Turns an area read from the keyboard (`area` is exactly the bytes read)
 // into records: MacroId = slot + 1, new flag and play mode 0, delays in

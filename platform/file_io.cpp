@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -36,28 +37,69 @@ ReadStatus ReadWholeFile(const std::string& path, std::string* content) {
   return ReadStatus::kOk;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-  std::string pattern = path + ".XXXXXX";
+namespace {
+
+bool Failed(std::string* error, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+bool FailedWithErrno(std::string* error) {
+  return Failed(error, std::strerror(errno));
+}
+
+// The regular file a write to `path` must replace, following symbolic links;
+// the path itself when nothing is there yet.
+bool WriteTarget(const std::string& path, std::string* target, std::string* error) {
+  *target = path;
+  // As many links as the system itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(target->c_str(), &info) != 0) {
+      if (errno == ENOENT) return true;
+      return FailedWithErrno(error);
+    }
+    if (S_ISREG(info.st_mode)) return true;
+    if (!S_ISLNK(info.st_mode)) return Failed(error, "it is not a regular file");
+    std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    const ssize_t n = readlink(target->c_str(), link.data(), link.size());
+    if (n < 0) return FailedWithErrno(error);
+    const std::string next(link.data(), static_cast<std::size_t>(n));
+    const std::string folder = FolderOf(*target);
+    *target = next.front() == '/' || folder.empty() ? next : folder + "/" + next;
+  }
+  return Failed(error, std::strerror(ELOOP));
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::string* error) {
+  std::string target;
+  if (!WriteTarget(path, &target, error)) return false;
+  std::string pattern = target + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return FailedWithErrno(error);
   // Keep the permissions of the file being replaced; new files are private.
   struct stat existing;
-  fchmod(fd, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0600);
-  bool ok = true;
+  fchmod(fd, stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0600);
+  int failure = 0;
   std::size_t written = 0;
-  while (ok && written < content.size()) {
+  while (failure == 0 && written < content.size()) {
     const ssize_t n = write(fd, content.data() + written, content.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
+    if (n < 0)
+      failure = errno;
+    else if (n == 0)
+      failure = EIO;
     else
       written += static_cast<std::size_t>(n);
   }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(pattern.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(pattern.c_str());
-  return ok;
+  if (failure == 0 && fsync(fd) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && std::rename(pattern.c_str(), target.c_str()) != 0) failure = errno;
+  if (failure == 0) return true;
+  unlink(pattern.c_str());
+  return Failed(error, std::strerror(failure));
 }
 
 bool EnsureFolder(const std::string& path) {

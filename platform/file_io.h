@@ -15,8 +15,13 @@ ReadStatus ReadWholeFile(const std::string& path, std::string* content);
 
 // Writes `content` to a temporary file in the same folder, checks every
 // write, flushes it to disk and renames it over `path`. On any failure the
-// old file is left as it was and false is returned. The folder must exist.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+// old file is left as it was, false is returned and `error` (may be null)
+// says why, as the system put it. The folder must exist. Only a regular file
+// is ever replaced: a symbolic link is followed to the file it names (which
+// keeps the link), anything else (a device, a FIFO, a folder) is refused.
+// The replaced file's permissions are kept; a new file is private (0600).
+bool ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           std::string* error = nullptr);
 
 // Creates the folder and its missing parents (mode 0700 for new ones).
 bool EnsureFolder(const std::string& path);

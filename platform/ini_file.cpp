@@ -5,6 +5,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "platform/file_cache.h"
 #include "platform/file_io.h"
 
 namespace platform {
@@ -48,6 +49,14 @@ std::string StoredValue(std::string_view value) {
 // Serialises writers within the process; the file replacement itself is
 // atomic for readers in any process.
 std::mutex writeMutex;
+
+// Language tables and skin files are looked up value by value, often many
+// times a second; only a file that changed is parsed again. Never destroyed:
+// lookups may still run on other threads while the program exits.
+ParsedFileCache<IniDocument>& ParsedFiles() {
+  static auto* const cache = new ParsedFileCache<IniDocument>(&IniDocument::Parse);
+  return *cache;
+}
 
 }  // namespace
 
@@ -190,19 +199,17 @@ std::string IniDocument::Text() const {
 std::string ReadIniText(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view defaultText, std::size_t capacity) {
   const std::size_t characters = capacity == 0 ? 0 : capacity - 1;
-  std::string content;
-  if (ReadWholeFile(path, &content) == ReadStatus::kOk) {
-    if (auto value = IniDocument::Parse(content).Find(section, key))
-      return CutToCharacters(*value, characters);
+  if (const auto document = ParsedFiles().Get(path)) {
+    if (auto value = document->Find(section, key)) return CutToCharacters(*value, characters);
   }
   return CutToCharacters(defaultText, characters);
 }
 
 int ReadIniInt(const std::string& path, std::string_view section, std::string_view key,
                int defaultValue) {
-  std::string content;
-  if (ReadWholeFile(path, &content) != ReadStatus::kOk) return defaultValue;
-  const auto value = IniDocument::Parse(content).Find(section, key);
+  const auto document = ParsedFiles().Get(path);
+  if (!document) return defaultValue;
+  const auto value = document->Find(section, key);
   if (!value) return defaultValue;
   int number = 0;
   const char* begin = value->data();
@@ -220,7 +227,11 @@ bool WriteIniText(const std::string& path, std::string_view section, std::string
   if (ReadWholeFile(path, &content) == ReadStatus::kUnreadable) return false;
   IniDocument document = IniDocument::Parse(content);
   if (!document.Set(section, key, text)) return false;
-  return ReplaceFileAtomically(path, document.Text());
+  const bool written = ReplaceFileAtomically(path, document.Text());
+  // The replaced file has a new identity as well; the next read must not
+  // depend on that alone.
+  ParsedFiles().Forget(path);
+  return written;
 }
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/file_cache.h"
 #include "platform/file_io.h"
 
 namespace platform {
@@ -109,13 +111,13 @@ struct Document {
   }
 };
 
-Document Split(const std::string& content) {
+Document Split(std::string_view content) {
   Document document;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string line(content.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     document.lines.push_back(std::move(line));
     start = end + 1;
@@ -123,14 +125,52 @@ Document Split(const std::string& content) {
   return document;
 }
 
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// The file as lookups use it: its lines, and where each key starts, so a
+// lookup in a large file reads only the lines of its own key.
+struct ParsedRegistry {
+  Document document;
+  // Header line folded to lower case → the line after it; the first of
+  // headers that differ only in case, as Document::FindKey finds.
+  std::unordered_map<std::string, std::size_t> keys;
+
+  static ParsedRegistry Parse(std::string_view content) {
+    ParsedRegistry parsed{Split(content), {}};
+    for (std::size_t i = 0; i < parsed.document.lines.size(); ++i)
+      if (Document::IsHeader(parsed.document.lines[i]))
+        parsed.keys.emplace(Folded(parsed.document.lines[i]), i + 1);
+    return parsed;
+  }
+};
+
+// Shared by every Registry object, so one on the same file as another sees
+// its writes. Never destroyed: lookups may still run on other threads while
+// the program exits.
+ParsedFileCache<ParsedRegistry>& ParsedFiles() {
+  static auto* const cache = new ParsedFileCache<ParsedRegistry>(&ParsedRegistry::Parse);
+  return *cache;
+}
+
 Value Lookup(const std::string& path, std::string_view keyPath, std::string_view name) {
-  std::string content;
   Value value;
-  if (ReadWholeFile(path, &content) != ReadStatus::kOk) return value;
-  const Document document = Split(content);
-  const std::size_t key = document.FindKey(keyPath);
-  if (key != std::string::npos) document.FindValue(key, name, &value);
+  const auto parsed = ParsedFiles().Get(path);
+  if (!parsed) return value;
+  const auto key = parsed->keys.find(Folded("[" + std::string(kRoot) + std::string(keyPath) + "]"));
+  if (key != parsed->keys.end()) parsed->document.FindValue(key->second, name, &value);
   return value;
+}
+
+bool Replace(const std::string& path, std::string_view text) {
+  const bool written = EnsureFolder(FolderOf(path)) && ReplaceFileAtomically(path, text);
+  // The replaced file has a new identity as well; the next read must not
+  // depend on that alone.
+  ParsedFiles().Forget(path);
+  return written;
 }
 
 }  // namespace
@@ -195,7 +235,7 @@ bool Registry::CreateKey(std::string_view keyPath) {
   document.lines.push_back("[" + std::string(kRoot) + std::string(keyPath) + "]");
   std::string text;
   for (const std::string& line : document.lines) text += line + "\n";
-  return EnsureFolder(FolderOf(path_)) && ReplaceFileAtomically(path_, text);
+  return Replace(path_, text);
 }
 
 bool Registry::Update(std::string_view keyPath, std::string_view name,
@@ -230,7 +270,7 @@ bool Registry::Update(std::string_view keyPath, std::string_view name,
   }
   std::string text;
   for (const std::string& l : document.lines) text += l + "\n";
-  return EnsureFolder(FolderOf(path_)) && ReplaceFileAtomically(path_, text);
+  return Replace(path_, text);
 }
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 //   "dwLanguageId"=dword:00000409
 //   "Title"="text with \"quotes\" and \\ backslashes"
 //
-// Every access reads the file again and every write replaces it atomically,
-// so several processes can share it. Lines it does not understand are kept
+// Every access checks the file again (it is parsed again only when it changed,
+// platform/file_cache.h) and every write replaces it atomically, so several
+// processes can share it. Lines it does not understand are kept
 // as they are. A file that exists but cannot be read is never overwritten.
 #pragma once
 

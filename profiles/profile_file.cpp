@@ -1,6 +1,8 @@
 #include "profiles/profile_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -9,6 +11,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/file_io.h"
+#include "profiles/profile_check.h"
 #include "profiles/text_packing.h"
 #include "settings/language_table.h"
 #include "settings/safe_format.h"
@@ -38,7 +41,6 @@ constexpr std::size_t kChecksumAt = 31;
 constexpr uint16_t kConstant3 = 3;
 constexpr uint16_t kConstant1 = 1;
 constexpr uint8_t kHighestFlag = 1;
-constexpr uint64_t kTooLarge = uint64_t{1} << 32;
 
 uint8_t Checksum(const uint8_t* header) {
   unsigned sum = 0;
@@ -263,14 +265,20 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
   }
 }
 
-int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path) {
+int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path,
+                    std::string* error) {
   std::unique_lock lock(store.mutex(), std::defer_lock);
   if (takeLock) lock.lock();
   try {
     std::vector<uint8_t> bytes;
-    if (!SerializeProfile(store, &bytes)) return kProfileFailed;
-    return platform::ReplaceFileAtomically(path, AsChars(bytes)) ? kProfileOk : kProfileFailed;
+    if (!SerializeProfile(store, &bytes)) {
+      if (error != nullptr) *error = "the configuration cannot be put into a profile file";
+      return kProfileFailed;
+    }
+    return platform::ReplaceFileAtomically(path, AsChars(bytes), error) ? kProfileOk
+                                                                        : kProfileFailed;
   } catch (const std::bad_alloc&) {
+    if (error != nullptr) *error = std::strerror(ENOMEM);
     return kProfileFailed;
   }
 }
@@ -293,25 +301,30 @@ int LoadProfileFile(model::ConfigStore& store, const std::string& path) {
 }
 
 int ValidateProfileFile(const std::string& path, platform::WindowInterface& window) {
-  try {
-    std::vector<uint8_t> header;
-    uint64_t fileSize = 0;
-    switch (ReadFilePrefix(path, kHeaderSize, &header, &fileSize)) {
-      case ReadResult::kMissing:
-        return kProfileFailed;
-      case ReadResult::kCannotOpen:
-        return kProfileCannotOpen;
-      case ReadResult::kOk:
-        break;
-    }
-    if (fileSize >= kTooLarge || fileSize < kProfileImageSize) return kProfileFailed;
-    if (IsValidProfileHeader(header)) return kProfileOk;
-    window.ShowMessage(settings::FormatWithString(settings::Text("PROFILE_FORMAT_ERROR"), path),
-                       platform::MessageButtons::kOk, false);
-    return kProfileFailed;
-  } catch (const std::bad_alloc&) {
-    return kProfileOutOfMemory;
+  std::vector<uint8_t> bytes;
+  const ProfileFileCheck check = ReadAndCheckProfileFile(path, &bytes);
+  switch (check.problem) {
+    case ProfileFileProblem::kNone:
+      return kProfileOk;
+    case ProfileFileProblem::kMissing:
+    case ProfileFileProblem::kTooShort:
+    case ProfileFileProblem::kTooLarge:
+      return kProfileFailed;
+    case ProfileFileProblem::kNotRegularFile:
+    case ProfileFileProblem::kUnreadable:
+      return kProfileCannotOpen;
+    case ProfileFileProblem::kOutOfMemory:
+      return kProfileOutOfMemory;
+    case ProfileFileProblem::kBadHeader:
+    case ProfileFileProblem::kTruncated:
+    case ProfileFileProblem::kNotEncodable:
+      break;
   }
+  // A file cut short or holding what the keyboard cannot take is refused
+  // like one with a bad header.
+  window.ShowMessage(settings::FormatWithString(settings::Text("PROFILE_FORMAT_ERROR"), path),
+                     platform::MessageButtons::kOk, false);
+  return kProfileFailed;
 }
 
 }  // namespace profiles

@@ -104,19 +104,23 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
                      bool intoStore);
 
 // Saves the store to `path`, replacing the file atomically: on failure
-// (kProfileFailed) the old file is untouched. With takeLock the store's lock
-// is held for the whole save; callers that hold it pass false.
-int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path);
+// (kProfileFailed, with the reason in `error` when given) the old file is
+// untouched. With takeLock the store's lock is held for the whole save;
+// callers that hold it pass false.
+int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path,
+                    std::string* error = nullptr);
 
 // Loads the file into the store as LoadProfileBytes does. kProfileFailed
 // with the store untouched when the file is missing or cannot be read.
 int LoadProfileFile(model::ConfigStore& store, const std::string& path);
 
-// kProfileOk for a file with a valid header. kProfileFailed for a missing
-// file, a file under 32832 bytes or of 4 GiB and more (no message), and for
-// an invalid header, after showing "PROFILE_FORMAT_ERROR" formatted with the
-// path (OK button). kProfileCannotOpen when the file exists but cannot be
-// opened for reading, kProfileOutOfMemory when memory runs out.
+// kProfileOk for a file that may go into the keyboard (profile_check.h).
+// kProfileFailed for a missing file, a file under 32832 bytes or of 4 GiB
+// and more (no message), and for an invalid header, a file shorter than its
+// header says or one with entries the keyboard cannot take, after showing
+// "PROFILE_FORMAT_ERROR" formatted with the path (OK button).
+// kProfileCannotOpen when it exists but cannot be read or is not a regular
+// file, kProfileOutOfMemory when memory runs out.
 int ValidateProfileFile(const std::string& path, platform::WindowInterface& window);
 
 }  // namespace profiles

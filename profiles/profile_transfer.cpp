@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "device/keyboard_commands.h"
+#include "device/keyboard_sequence.h"
 #include "device/result_codes.h"
 #include "device/settings_block.h"
 #include "model/key_map_writer.h"
@@ -87,7 +88,10 @@ int ProfileTransfer::GetActiveSlot() {
   const int cached = activeSlot_;
   if (cached != -1) return cached;
   device::SettingsBlock block{};
-  if (device::ReadSettingsBlock(link_, block) != device::kResultOk) return -1;
+  lastSettingsResult_ = device::ReadSettingsBlock(link_, block);
+  if (lastSettingsResult_ != device::kResultOk) return -1;
+  // The same block tells how much room the macros have.
+  macroCapacity_ = device::MacroCapacityBytes(block);
   activeSlot_ = device::ActiveSlotByte(block);
   return activeSlot_;
 }
@@ -99,42 +103,104 @@ void ProfileTransfer::SetActiveSlot(int slot) {
                         false);
     return;
   }
+  // Read, change one byte, write back: no other program may write the block
+  // in between, or its change would be undone.
+  device::KeyboardSequence sequence(link_);
+  if (!sequence.held()) {
+    lastSettingsResult_ = sequence.result();
+    return;
+  }
   device::SettingsBlock block{};
-  if (device::ReadSettingsBlock(link_, block) != device::kResultOk) return;
+  lastSettingsResult_ = device::ReadSettingsBlock(link_, block);
+  if (lastSettingsResult_ != device::kResultOk) return;
   block[device::kSettingsActiveSlotByte] = static_cast<uint8_t>(slot);
-  activeSlot_ = device::WriteSettingsBlock(link_, block) == device::kResultOk
-                    ? block[device::kSettingsActiveSlotByte]
-                    : -1;
+  lastSettingsResult_ = device::WriteSettingsBlock(link_, block);
+  activeSlot_ =
+      lastSettingsResult_ == device::kResultOk ? block[device::kSettingsActiveSlotByte] : -1;
 }
 
-int ProfileTransfer::ReadDeviceToFile(const std::string& path) {
+int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* problem) {
+  bytes->clear();
+  auto fail = [problem](const std::string& what, int result) {
+    *problem = what + ": " + device::DescribeResult(result);
+    return 0;
+  };
+  device::KeyboardSequence sequence(link_);
+  if (!sequence.held()) return fail("cannot read the keyboard", sequence.result());
   const int active = GetActiveSlot();
-  if (static_cast<unsigned>(active) > 3) return 0;
+  if (static_cast<unsigned>(active) > 3)
+    return fail("cannot read the keyboard's active profile", lastSettingsResult_);
+  if (macroCapacity_ == 0) {
+    device::SettingsBlock block{};
+    if (const int result = device::ReadSettingsBlock(link_, block); result != device::kResultOk)
+      return fail("cannot read the keyboard's settings", result);
+    macroCapacity_ = device::MacroCapacityBytes(block);
+  }
+  // Without the keyboard's own map a key map cannot be decoded, nor written
+  // back without switching keys off.
+  if (!defaultMatrix_.FromKeyboard()) {
+    *problem = "the keyboard's default key map could not be read";
+    return 0;
+  }
   std::array<model::KeyMapBlock, 3> maps{};
-  for (int slot = 0; slot < 3; ++slot)
-    if (device::ReadKeyMap(link_, maps[static_cast<std::size_t>(slot)], slot) != device::kResultOk)
-      return 0;
+  for (int slot = 0; slot < 3; ++slot) {
+    const int result = device::ReadKeyMap(link_, maps[static_cast<std::size_t>(slot)], slot);
+    if (result != device::kResultOk)
+      return fail("cannot read the key map of profile " + std::to_string(slot), result);
+  }
   std::vector<uint8_t> area(model::kMacroAreaHeaderSize);
-  if (device::ReadMacroArea(link_, area) != device::kResultOk) return 0;
+  if (const int result = device::ReadMacroArea(link_, area); result != device::kResultOk)
+    return fail("cannot read the keyboard's macros", result);
   model::MacroList macros;
   if (platform::ReadU16(area.data()) == model::kMacroAreaMarker) {
-    area.resize(platform::ReadU16(area.data() + 2));
-    if (device::ReadMacroArea(link_, area) != device::kResultOk) return 0;
+    const std::size_t size = platform::ReadU16(area.data() + 2);
+    if (size < model::kMacroAreaHeaderSize || size > macroCapacity_) {
+      *problem = "the keyboard's macro area is damaged (it claims " + std::to_string(size) +
+                 " bytes); importing a profile file repairs it";
+      return 0;
+    }
+    area.resize(size);
+    if (const int result = device::ReadMacroArea(link_, area); result != device::kResultOk)
+      return fail("cannot read the keyboard's macros", result);
+    if (model::MacroAreaIsTorn(area)) {
+      *problem =
+          "the keyboard's macros were left half-written by a write that was cut short; "
+          "importing a profile file or applying the change again repairs them";
+      return 0;
+    }
     macros =
         model::DecodeMacroArea(area, platform::Utf8ToUtf16(settings::Text("MACRO_NEW_PREFIX")));
   }
   // The header counts the macros that could actually be read.
   std::unique_ptr<model::ProfileImage> image = NewEmptyImage(0);
-  if (!image) return 0;
+  if (!image) {
+    *problem = "out of memory";
+    return 0;
+  }
   BuildFileHeader(*image, static_cast<uint16_t>(macros.size()), 0, 0);
   const model::KeyMapBlock matrix = defaultMatrix_.Get();
   for (int slot = 0; slot < 3; ++slot)
     model::DecodeKeyMap(maps[static_cast<std::size_t>(slot)], matrix, *image, slot);
-  std::string bytes(reinterpret_cast<const char*>(image->bytes().data()), image->bytes().size());
+  bytes->assign(image->bytes().begin(), image->bytes().end());
   for (const model::MacroRecord& macro : macros)
-    bytes.append(reinterpret_cast<const char*>(macro.bytes().data()), macro.bytes().size());
+    bytes->insert(bytes->end(), macro.bytes().begin(), macro.bytes().end());
+  return 1;
+}
+
+int ProfileTransfer::ReadDeviceToFile(const std::string& path, std::string* problem) {
+  std::string ignored;
+  if (problem == nullptr) problem = &ignored;
+  std::vector<uint8_t> bytes;
+  if (ReadDeviceImage(&bytes, problem) != 1) return 0;
   // Written whole or not at all: a failed write leaves the old file.
-  return platform::ReplaceFileAtomically(path, bytes) ? 1 : 0;
+  std::string error;
+  if (!platform::ReplaceFileAtomically(
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          &error)) {
+    *problem = "cannot write " + path + ": " + error;
+    return 0;
+  }
+  return 1;
 }
 
 void ProfileTransfer::EmptyAndLoadWorkingFile() {
@@ -145,23 +211,45 @@ void ProfileTransfer::EmptyAndLoadWorkingFile() {
 
 int ProfileTransfer::ReloadFromDevice(bool keepApplyState) {
   EnsureProfileFolder();
-  const int active = GetActiveSlot();
-  const bool read = active >= 0 && ReadDeviceToFile(WorkingFilePath(active)) == 1;
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  const bool read = ReadDeviceImage(&bytes, &problem) == 1;
+  if (read) {
+    // The store takes what was read even when the working file cannot be
+    // written: a full disk must not make the keyboard look empty.
+    std::string error;
+    if (!platform::ReplaceFileAtomically(
+            WorkingFilePath(0),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+      problem = "cannot write the working profile file " + WorkingFilePath(0) + ": " + error;
+  }
   {
     std::lock_guard lock(store_.mutex());
     store_.Empty();
     if (read)
-      LoadProfileFile(store_, WorkingFilePath(active));
+      LoadProfileBytes(store_, bytes);
     else
       CreateEmptyImage(store_, "", 0, true);
+    store_.SetUnread(!read);
+    lastReadProblem_ = read ? std::string() : problem;
     window_.ShowAssignments(activeSlot_);
   }
   if (!keepApplyState) window_.SetApplyPending(false);
   return 1;
 }
 
+bool ProfileTransfer::CanWriteKeyboard() const {
+  return !store_.Unread() && defaultMatrix_.FromKeyboard() && macroCapacity_ > 0;
+}
+
 int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
   std::lock_guard storeLock(store_.mutex());
+  lastWrite_ = {};
+  if (!CanWriteKeyboard()) {
+    window_.ShowMessage(settings::Text("KEYBOARD_READ_FAILED"), platform::MessageButtons::kOk,
+                        false);
+    return 0;
+  }
   model::ApplySnapshot& snapshot = store_.snapshot();
   {
     std::lock_guard snapshotLock(snapshot.mutex);
@@ -176,13 +264,19 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
   }
   const model::KeyMapWriter writer{link_,   store_,         defaultMatrix_,
                                    window_, macroCapacity_, [this] { return GetActiveSlot(); }};
-  return model::WriteKeyMapsAndMacros(writer, allSlots);
+  const bool all = allSlots || allSlotsPending_;
+  const int result = model::WriteKeyMapsAndMacros(writer, all, &lastWrite_);
+  if (all) allSlotsPending_ = result != 1;
+  return result;
 }
 
-int ProfileTransfer::SaveWorkingFile(bool takeLock) {
+int ProfileTransfer::SaveWorkingFile(bool takeLock, std::string* error) {
   const std::string path = WorkingFilePath(0);
-  if (!Exists(path)) return 0;
-  return SaveProfileFile(store_, takeLock, path);
+  if (!Exists(path)) {
+    if (error != nullptr) *error = path + " does not exist";
+    return 0;
+  }
+  return SaveProfileFile(store_, takeLock, path, error);
 }
 
 int ProfileTransfer::SelectProfile(int slot) {

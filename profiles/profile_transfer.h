@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/config_bracket.h"
 #include "device/device_link.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
@@ -55,17 +56,42 @@ class ProfileTransfer {
   int GetActiveSlot();
   // Switches the keyboard's active profile. Negative slots do nothing; the
   // keyboard has no slot 3 and above, so those are refused with a message.
+  // The read and the write of the settings block hold the keyboard.
   void SetActiveSlot(int slot);
+  // The result of the last settings-block command of GetActiveSlot or
+  // SetActiveSlot.
+  int LastSettingsResult() const { return lastSettingsResult_; }
   void ForgetActiveSlot() { activeSlot_ = -1; }
 
-  // Reads all three key maps and the macro area into a profile file.
-  int ReadDeviceToFile(const std::string& path);
-  // Keyboard → working file → store; always 1.
+  // Reads all three key maps and the macro area as a profile file's bytes,
+  // holding the keyboard throughout. 1 on success; otherwise 0 with the
+  // reason in `problem`. A read fails when any of its commands fails, when
+  // the keyboard's default map or macro capacity is not known, and when the
+  // macro area was left half-written by a write that was cut short.
+  int ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* problem);
+  // ReadDeviceImage into a profile file, replaced whole or not at all. 0
+  // with the reason in `problem` (may be null) when the keyboard cannot be
+  // read or the file cannot be written.
+  int ReadDeviceToFile(const std::string& path, std::string* problem = nullptr);
+  // Keyboard → working file → store; always 1. When the keyboard cannot be
+  // read the store shows every key at its default and is marked unread
+  // (ConfigStore::Unread): nothing is written from it until a read
+  // succeeds. LastReadProblem says why.
   int ReloadFromDevice(bool keepApplyState);
-  // Store → snapshot → keyboard; the caller holds the store's lock.
+  const std::string& LastReadProblem() const { return lastReadProblem_; }
+  // Store → snapshot → keyboard; the caller holds the store's lock. Refused
+  // (0, "KEYBOARD_READ_FAILED" shown) while the store is unread or the
+  // keyboard's default map and macro capacity are unknown. After a write of
+  // all three profiles has failed, a write of the active one writes all
+  // three, so that applying again completes it.
   int ApplyStoreToDevice(bool allSlots);
-  // Saves the store to the working file when that file exists.
-  int SaveWorkingFile(bool takeLock);
+  // Whether a write from the store may go to the keyboard now.
+  bool CanWriteKeyboard() const;
+  // The bracket of the last ApplyStoreToDevice that got as far as writing.
+  const device::BracketResult& LastWrite() const { return lastWrite_; }
+  // Saves the store to the working file when that file exists; 0 with the
+  // reason in `error` (may be null) otherwise.
+  int SaveWorkingFile(bool takeLock, std::string* error = nullptr);
   // Makes `slot` the keyboard's active profile, settling unapplied edits.
   int SelectProfile(int slot);
   int ShowActiveProfile();
@@ -93,6 +119,11 @@ class ProfileTransfer {
   std::string programFolder_;
 
   std::atomic<int> activeSlot_{-1};
+  std::atomic<int> lastSettingsResult_{1};
+  std::string lastReadProblem_;
+  device::BracketResult lastWrite_;
+  // A write of all three profiles failed: the next write completes it.
+  bool allSlotsPending_ = false;
   std::atomic<uint32_t> macroCapacity_{0};
   bool lastPresence_ = false;
   std::atomic<bool> firstPresence_{false};

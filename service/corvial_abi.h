@@ -13,7 +13,8 @@
 #include <type_traits>
 
 // DeviceUnit, 16 bytes: u32 match flags at 0, u16 vendor id at 4, u16 product
-// id at 6, u16 usage page at 8, u16 usage at 10, u32 reserved at 12.
+// id at 6, u16 usage page at 8, u16 usage at 10, u32 at 12: with kMatchIndex
+// the 1-based position of the one device addressed, otherwise reserved (0).
 struct DeviceUnit {
   unsigned char bytes[16];
 };
@@ -42,6 +43,10 @@ inline constexpr uint32_t kMatchProduct = 0x2;
 inline constexpr uint32_t kMatchUsagePage = 0x4;
 inline constexpr uint32_t kMatchUsage = 0x8;
 inline constexpr uint32_t kMatchAll = 0xF;
+// The unit addresses only the N-th (N at offset 12, from 1) of the devices
+// that match its other flags, in the library's sorted device order; with no
+// N-th device, or N = 0, it addresses none. Not part of kMatchAll.
+inline constexpr uint32_t kMatchIndex = 0x10;
 
 extern "C" {
 // The callback returns 1. It runs on the library's own thread.
@@ -77,7 +82,8 @@ int Debug(int level);
 int Init(int flags);
 // Stops the library; standing requests are dropped. Returns 1.
 int End(void);
-// The number of attached devices matching the unit (>= 0).
+// The number of attached devices matching the unit (>= 0; 0 or 1 with
+// kMatchIndex).
 int RequestGetDeviceCount(const DeviceUnit* unit, DeviceCallback cb, uint32_t tag, uint32_t sum,
                           uint32_t* outId);
 // Cancels a request: 1 when it existed. Once it returns, that request's
@@ -86,7 +92,9 @@ int DeleteRequestFromUnitId(uint32_t id);
 // No request has a handle here: returns 0.
 int DeleteRequestFromHandle(void* handle);
 // Sends `length` bytes (a multiple of 64) as consecutive output reports to the
-// first matching device; the number of bytes sent.
+// first matching device (with kMatchIndex, the addressed one); the number of
+// bytes sent. The other writes and the feature requests pick their device the
+// same way.
 int RequestWrite(const DeviceUnit* unit, DeviceCallback cb, uint32_t tag, const unsigned char* data,
                  uint32_t length, uint32_t sum, uint32_t* outId);
 // Sends one output report (1..64 bytes) from the caller's thread; 1 when it
@@ -100,9 +108,9 @@ int RequestStatusWrite(const DeviceUnit* unit, DeviceCallback cb, uint32_t tag,
 int RequestStatusGet(const DeviceUnit* unit, DeviceCallback cb, uint32_t tag, unsigned char* buffer,
                      uint32_t capacity, uint32_t sum, uint32_t* outId);
 // A standing read: returns 1 and a fresh non-zero id in *outId. Every input
-// report of the unit's interface on a matching device reaches cb (kind
-// kDeviceEventInputReport), and so does every change in the number of
-// matching devices (kind kDeviceEventCountChanged), until the request is
+// report of the unit's interface on a device the unit addresses reaches cb
+// (kind kDeviceEventInputReport), and so does every change in the number of
+// devices it addresses (kind kDeviceEventCountChanged), until the request is
 // deleted.
 int RequestAsyncRead(const DeviceUnit* unit, DeviceCallback cb, uint32_t tag, uint32_t sum,
                      uint32_t* outId);
@@ -213,6 +221,15 @@ inline uint16_t UnitUsagePage(const DeviceUnit& u) {
 }
 inline uint16_t UnitUsage(const DeviceUnit& u) {
   return ReadU16(u.bytes + 10);
+}
+inline uint32_t UnitIndex(const DeviceUnit& u) {
+  return ReadU32(u.bytes + 12);
+}
+// `unit` narrowed to the n-th (from 1) of the devices it matches.
+inline DeviceUnit WithIndex(DeviceUnit unit, uint32_t n) {
+  WriteU32(unit.bytes + 0, UnitMatchFlags(unit) | kMatchIndex);
+  WriteU32(unit.bytes + 12, n);
+  return unit;
 }
 
 // The checksum passed with every call: the sum of T[b] over the unit's 16

@@ -183,12 +183,12 @@ void ServiceCore::Dispatch(std::vector<QueuedEvent>& events) {
     }
 
     targets.clear();
-    for (const DeviceInfo& device : devices_) {
-      if (device.id != event.deviceId) continue;
-      for (const auto& [id, read] : reads_) {
-        if (MatchingInterface(read.unit, device) == event.interfaceIndex) targets.push_back(id);
-      }
-      break;
+    for (const auto& [id, read] : reads_) {
+      ForEachAddressed(read.unit, devices_, [&](const DeviceInfo& device, std::size_t interface) {
+        if (device.id == event.deviceId && interface == event.interfaceIndex) {
+          targets.push_back(id);
+        }
+      });
     }
     lock.unlock();
     if (DebugLevel() > 0) {
@@ -252,20 +252,17 @@ void ServiceCore::Invoke(uint32_t requestId, uint32_t kind, uint32_t value,
 
 uint32_t ServiceCore::CountLocked(const DeviceUnit& unit) const {
   uint32_t count = 0;
-  for (const DeviceInfo& device : devices_) {
-    if (MatchingInterface(unit, device)) ++count;
-  }
+  ForEachAddressed(unit, devices_, [&count](const DeviceInfo&, std::size_t) { ++count; });
   return count;
 }
 
 std::optional<std::pair<uint64_t, std::size_t>> ServiceCore::TargetLocked(
     const DeviceUnit& unit) const {
-  for (const DeviceInfo& device : devices_) {
-    if (const std::optional<std::size_t> interface = MatchingInterface(unit, device)) {
-      return std::make_pair(device.id, *interface);
-    }
-  }
-  return std::nullopt;
+  std::optional<std::pair<uint64_t, std::size_t>> target;
+  ForEachAddressed(unit, devices_, [&target](const DeviceInfo& device, std::size_t interface) {
+    if (!target) target.emplace(device.id, interface);
+  });
+  return target;
 }
 
 int ServiceCore::DeviceCount(const DeviceUnit& unit) {

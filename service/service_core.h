@@ -39,7 +39,7 @@ class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
 
   int DeviceCount(const DeviceUnit& unit);
   // Sends length / reportSize reports to the unit's interface of the first
-  // matching device; returns bytes sent. Runs on the caller's thread.
+  // device the unit addresses; returns bytes sent. Runs on the caller's thread.
   std::size_t Write(const DeviceUnit& unit, const unsigned char* data, std::size_t length,
                     std::size_t reportSize);
   int GetFeature(const DeviceUnit& unit, unsigned char* buffer, std::size_t capacity);
@@ -68,7 +68,7 @@ class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
   void Invoke(uint32_t requestId, uint32_t kind, uint32_t value, const unsigned char* bytes,
               std::size_t length);
   uint32_t CountLocked(const DeviceUnit& unit) const;
-  // The first matching device and the unit's interface on it.
+  // The first device the unit addresses and the unit's interface on it.
   std::optional<std::pair<uint64_t, std::size_t>> TargetLocked(const DeviceUnit& unit) const;
 
   const std::unique_ptr<DeviceBackend> backend_;

@@ -1,8 +1,9 @@
 // The per-language text tables: one INI file per language beside the
 // program ("Lang0409.ini", ...), sections "TEXT", "LIGHT" and "MODE". The
 // language is the "dwLanguageId" setting, which follows the system language
-// until one is stored. Nothing is cached: every lookup reads the setting and
-// the file again, so an edited file takes effect at the next lookup.
+// until one is stored. Every lookup checks the setting and the file again, so
+// an edited file takes effect at the next lookup; a file that has not changed
+// since its last lookup is not parsed again (platform/file_cache.h).
 #pragma once
 
 #include <cstdint>

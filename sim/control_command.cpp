@@ -40,6 +40,33 @@ std::optional<int> ParseCount(std::string_view text) {
   return value;
 }
 
+// The text from `word` to the end of the line, trailing blanks dropped.
+std::string_view From(std::string_view line, std::string_view word) {
+  std::string_view rest = line.substr(static_cast<size_t>(word.data() - line.data()));
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) {
+    rest.remove_suffix(1);
+  }
+  return rest;
+}
+
+// Commands that make sense at the instant a request arrives.
+bool Deferrable(ControlCommand::Kind kind) {
+  using Kind = ControlCommand::Kind;
+  switch (kind) {
+    case Kind::kDrop:
+    case Kind::kWrong:
+    case Kind::kErrorStatus:
+    case Kind::kLatency:
+    case Kind::kUnplug:
+    case Kind::kUnplugAfter:
+    case Kind::kEvent:
+    case Kind::kClearFaults:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<uint16_t> ParseEventCode(std::string_view text) {
   if (text == "bank") return kEventBankKey;
   if (text == "lighting") return kEventLightingChanged;
@@ -143,6 +170,37 @@ std::optional<ControlCommand> ParseControlCommand(std::string_view line, std::st
     }
     command.kind = Kind::kLatency;
     command.latencyUs = *us;
+    return command;
+  }
+  if (name == "after") {
+    if (words.size() < 3) {
+      *error = "usage: after N COMMAND";
+      return std::nullopt;
+    }
+    auto count = ParseCount(words[1]);
+    if (!count || *count == 0) {
+      *error = "bad count '" + std::string(words[1]) + "'";
+      return std::nullopt;
+    }
+    auto deferred = ParseControlCommand(From(line, words[2]), error);
+    if (!deferred) return std::nullopt;
+    if (!Deferrable(deferred->kind)) {
+      *error = "after cannot run '" + std::string(words[2]) + "'";
+      return std::nullopt;
+    }
+    command.kind = Kind::kAfter;
+    command.count = *count;
+    command.deferred = std::make_shared<const ControlCommand>(std::move(*deferred));
+    return command;
+  }
+  if (name == "load") {
+    if (words.size() < 2) {
+      *error = "usage: load PATH";
+      return std::nullopt;
+    }
+    // The rest of the line, so a path may hold blanks.
+    command.kind = Kind::kLoad;
+    command.path = From(line, words[1]);
     return command;
   }
   *error = "unknown command '" + std::string(name) + "'";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,18 @@ struct ControlCommand {
     kStats,
     kConfig,  // whether the configuration bracket is open
     kQuit,
+    kAfter,  // count (the request it waits for, 1 = the next), deferred
+    kLoad,   // path
   };
   Kind kind = Kind::kPlug;
   int count = 0;
   uint8_t status = 0;
   uint16_t code = 0;
   int latencyUs = 0;
+  std::string path;
+  // What `after` runs once its request arrives: one of the fault, unplug and
+  // event commands.
+  std::shared_ptr<const ControlCommand> deferred;
 };
 
 std::optional<ControlCommand> ParseControlCommand(std::string_view line, std::string* error);

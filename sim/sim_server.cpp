@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,7 @@ void SimServer::ReadInterface(int interface, size_t index, short events) {
 void SimServer::HandleConfigReport(std::span<const uint8_t> report) {
   ++received_;
   trace_.ToKeyboard(Interface(kConfigIndex).file, report);
+  RunDeferred();
   ConfigResponse response = keyboard_.HandleConfigReport(report.data(), report.size());
   if (response.changed) SaveState();
   if (!response.reply.empty()) {
@@ -282,44 +284,69 @@ void SimServer::ReadControl(size_t index) {
   topologyChanged_ = true;
 }
 
+void SimServer::RunDeferred() {
+  std::vector<ControlCommand> due;
+  for (auto it = deferred_.begin(); it != deferred_.end();) {
+    if (it->due != received_) {
+      ++it;
+      continue;
+    }
+    due.push_back(std::move(it->command));
+    it = deferred_.erase(it);
+  }
+  // Nothing can fail here: events only fail unplugged, and a report just came in.
+  for (const auto& command : due) Execute(command, true);
+}
+
 std::string SimServer::ExecuteControl(std::string_view line) {
-  using Kind = ControlCommand::Kind;
   std::string error;
   auto command = ParseControlCommand(line, &error);
   if (!command) return "error " + error;
+  return Execute(*command, false);
+}
+
+std::string SimServer::Execute(const ControlCommand& command, bool deferred) {
+  using Kind = ControlCommand::Kind;
+  std::string error;
   Faults& faults = keyboard_.faults();
-  switch (command->kind) {
+  switch (command.kind) {
     case Kind::kPlug:
       if (!Plug(&error)) return "error " + error;
       return "ok";
     case Kind::kUnplug:
-      Unplug();
+      // The report that is arriving is lost, as with `unplug-after 1`.
+      if (deferred) {
+        faults.unplugAfterReports = 1;
+      } else {
+        Unplug();
+      }
       return "ok";
     case Kind::kEvent: {
       if (!plugged_) return "error the keyboard is unplugged";
-      auto report = SimKeyboard::ConsumerReport(command->code);
+      auto report = SimKeyboard::ConsumerReport(command.code);
       trace_.FromKeyboard(Interface(kConsumerIndex).file, report);
       Broadcast(kConsumerIndex, report);
       return "ok";
     }
     case Kind::kDrop:
-      faults.dropReplies = command->count;
+      faults.dropReplies = command.count;
       return "ok";
     case Kind::kWrong:
-      faults.wrongCommandReplies = command->count;
+      faults.wrongCommandReplies = command.count;
       return "ok";
     case Kind::kErrorStatus:
-      faults.errorStatus = command->status;
-      faults.errorStatusReplies = command->count;
+      faults.errorStatus = command.status;
+      faults.errorStatusReplies = command.count;
       return "ok";
     case Kind::kLatency:
-      faults.latencyUs = command->latencyUs;
+      faults.latencyUs = command.latencyUs;
       return "ok";
     case Kind::kUnplugAfter:
-      faults.unplugAfterReports = command->count > 0 ? command->count : -1;
+      faults.unplugAfterReports = command.count > 0 ? command.count : -1;
       return "ok";
     case Kind::kClearFaults:
       faults = Faults{};
+      if (!deferred) deferred_.clear();
       return "ok";
     case Kind::kDump:
       return "ok " + keyboard_.DumpJson();
@@ -330,6 +357,11 @@ std::string SimServer::ExecuteControl(std::string_view line) {
     case Kind::kQuit:
       quit_ = true;
       return "ok";
+    case Kind::kAfter:
+      deferred_.push_back({received_ + command.count, *command.deferred});
+      return "ok";
+    case Kind::kLoad:
+      return Load(command.path);
   }
   return "error unknown command";
 }
@@ -369,6 +401,29 @@ void SimServer::Shutdown() {
   CloseFd(controlListener_);
   if (ownsControlPath_) ::unlink(controlPath_.c_str());
   ownsControlPath_ = false;
+}
+
+std::string SimServer::Load(const std::string& path) {
+  std::string content;
+  std::string error;
+  ReadStatus status = ReadWholeFile(path, &content, &error);
+  if (status == ReadStatus::kMissing) return "error no state file " + path;
+  if (status != ReadStatus::kOk) return "error " + error;
+  std::string warnings;
+  auto loaded = SimKeyboard::LoadText(content, &warnings);
+  for (size_t start = 0; start < warnings.size();) {
+    size_t end = std::min(warnings.find('\n', start), warnings.size());
+    std::fprintf(stderr, "quorvane-simkbd: warning: %s: %s\n", path.c_str(),
+                 warnings.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  if (!loaded) return "error " + path + " holds no keyboard state";
+  // As a fresh start on that file would be: no faults, nothing pending, the
+  // configuration bracket closed.
+  keyboard_ = std::move(*loaded);
+  deferred_.clear();
+  SaveState();
+  return "ok";
 }
 
 void SimServer::SaveState() {

@@ -68,6 +68,11 @@ class SimServer {
   void HandleIndicatorReport(std::span<const uint8_t> report);
   void ReadControl(size_t index);
   std::string ExecuteControl(std::string_view line);
+  // `deferred`: run by `after` as a configuration report arrives, before the
+  // keyboard handles it.
+  std::string Execute(const ControlCommand& command, bool deferred);
+  void RunDeferred();
+  std::string Load(const std::string& path);
   void Broadcast(int interface, std::span<const uint8_t> report);
   void CloseClient(std::vector<Client>* clients, size_t index);
   void SaveState();
@@ -87,6 +92,11 @@ class SimServer {
   // Set whenever a descriptor is opened or closed: the poll set is stale.
   bool topologyChanged_ = false;
   bool quit_ = false;
+  struct Deferred {
+    long due;  // the value of received_ at the report it waits for
+    ControlCommand command;
+  };
+  std::vector<Deferred> deferred_;  // in the order they were given
   long received_ = 0;
   long replied_ = 0;
 };

@@ -81,11 +81,12 @@ class CtlFixture : public ::testing::Test {
   testsupport::SimProcess sim;
 };
 
-// The macro area holding one macro "AB": the header and its one offset, the
-// record (two actions, repeat 1, a name of two units), a press of A with
-// 120 ms to the next event, the release of A, and the name.
+// The macro area holding one macro "AB": the header with the writer's seal
+// and its one offset, the record (two actions, repeat 1, a name of two
+// units), a press of A with 120 ms to the next event, the release of A, and
+// the name.
 inline constexpr const char* kAbMacroArea =
-    "aa55220001000100000000000000000012000200010"
+    "aa55220001000100515600006e5ab41a12000200010"
     "20ca00204002002044100"
     "4200";  // "AB"
 

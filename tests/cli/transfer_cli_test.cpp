@@ -78,8 +78,8 @@ TEST_F(TransferCliTest, AnInvalidFileIsRefusedAndTheKeyboardStaysAsItWas) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(
       run.err,
-      "quorvanectl: The file " + path +
-          " is not a valid profile file.\n"
+      "quorvanectl: The file " + path + " is not a valid profile file.\nquorvanectl: " + path +
+          " does not start with a valid profile file header\n"
           "quorvanectl: The profile could not be imported. Your current settings have not been "
           "changed.\n");
   EXPECT_EQ(Dump(), before);
@@ -89,12 +89,14 @@ TEST_F(TransferCliTest, TheActiveProfileCanBeShownAndSwitched) {
   EXPECT_EQ(Ctl({"profile"}).out, "0\n");
   EXPECT_EQ(Ctl({"profile", "2"}).status, 0);
   EXPECT_EQ(Ctl({"profile"}).out, "2\n");
-  const auto refused = Ctl({"profile", "3"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(
-      refused.err,
-      "quorvanectl: The keyboard has only three profiles. This profile cannot be selected.\n");
-  EXPECT_EQ(Ctl({"profile", "two"}).status, 2);
+  // Every profile the keyboard does not have is the same wrong argument.
+  for (const char* wrong : {"3", "-1", "two"}) {
+    const auto refused = Ctl({"profile", wrong});
+    EXPECT_EQ(refused.status, 2) << wrong;
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+              std::string("quorvanectl: there is no profile '") + wrong +
+                  "': the keyboard has profiles 0, 1 and 2");
+  }
   EXPECT_EQ(Ctl({"profile"}).out, "2\n");
 }
 

@@ -30,9 +30,10 @@ class RecordingHooks : public lighting::CustomColourHooks {
  public:
   void ClearKeyPainting() override { calls.push_back("clear"); }
   void PaintKeysFromTable(int slot) override { calls.push_back("paint " + std::to_string(slot)); }
-  void ReloadUserLayout(int slot) override {
+  int ReloadUserLayout(int slot) override {
     calls.push_back("reload " + std::to_string(slot));
     if (onReload) onReload();
+    return 1;
   }
   std::vector<std::string> calls;
   std::function<void()> onReload;

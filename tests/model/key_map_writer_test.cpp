@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "device/result_codes.h"
+#include "model/key_map.h"
 #include "model/key_table.h"
 #include "settings/language_table.h"
 #include "sim/sim_keyboard.h"
@@ -21,7 +22,8 @@ class KeyMapWriterTest : public ::testing::Test {
  protected:
   KeyMapWriterTest() : link(service.Api(), testsupport::QuickTimings()) {
     std::ofstream(folder.path() + "/Lang0409.ini")
-        << "[TEXT]\nEXTRA_MACRO_TOO_LONG=Too long\nEXTRA_PROFILE_SPACE_TIGHT=No names\n";
+        << "[TEXT]\nEXTRA_MACRO_TOO_LONG=Too long\nEXTRA_PROFILE_SPACE_TIGHT=No names\n"
+           "KEYBOARD_WRITE_FAILED=Not written\nKEYBOARD_WRITE_PARTIAL=Partly written\n";
     settings::InstallLanguageTable(&languages);
     service.UseKeyboard(&keyboard);
     link.StartControlChannel();
@@ -137,6 +139,38 @@ TEST_F(KeyMapWriterTest, AFailingKeyMapWriteIsAFailure) {
   keyboard.faults().errorStatusReplies = 1000;
   keyboard.faults().errorStatus = 0xFE;
   EXPECT_EQ(Apply(false), 0);
+  EXPECT_EQ(window.texts(), (std::vector<std::string>{"Not written"}))
+      << "refused from the first command on: nothing changed";
+}
+
+TEST_F(KeyMapWriterTest, ABracketThatFailedIsSentOnceMore) {
+  // Three refusals use up the first ConfigBegin's tries.
+  keyboard.faults().errorStatusReplies = 3;
+  store.SetAction(1, 0x1E, model::kActionDisabled, 0, 0);
+  EXPECT_EQ(Apply(false), 1);
+  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x02, 0x01, 0x0A, 0x08, 0x02}));
+  EXPECT_EQ(keyboard.KeyMap(1)[19 * 3], 0x00);
+  EXPECT_TRUE(window.shown().empty());
+}
+
+TEST_F(KeyMapWriterTest, EveryCommandCountsAndAPartialWriteIsSaidToBeOne) {
+  // The macro area is taken; every key-map packet is refused.
+  service.SetResponder([&](const testsupport::Bytes& request) {
+    if (request[3] == 0x08) keyboard.faults().errorStatusReplies = 1;
+    const sim::ConfigResponse response =
+        keyboard.HandleConfigReport(request.data(), request.size());
+    return std::vector<testsupport::Outgoing>{{response.reply}};
+  });
+  AddMacro(u"AB", 1);
+  device::BracketResult outcome;
+  auto& snapshot = store.snapshot();
+  snapshot.image = std::make_unique<model::ProfileImage>(*store.image());
+  snapshot.macros = store.Macros();
+  const model::KeyMapWriter writer{link, store, matrix, window, 4096, [] { return 0; }};
+  EXPECT_EQ(model::WriteKeyMapsAndMacros(writer, true, &outcome), 0);
+  EXPECT_EQ(outcome.result, device::kResultStatusFF);
+  EXPECT_TRUE(outcome.maybePartial);
+  EXPECT_EQ(window.texts(), (std::vector<std::string>{"Partly written"}));
 }
 
 }  // namespace

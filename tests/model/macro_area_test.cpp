@@ -56,12 +56,36 @@ MacroRecord AbMacro() {
   return MakeMacro(u"AB", 5, {{120, kKeyA, 0}, {0, kKeyA, 1}});
 }
 
+// The area with its seal (bytes 8..15) checked and cleared, so the rest can
+// be compared byte for byte.
+Bytes Unsealed(Bytes area) {
+  EXPECT_FALSE(model::MacroAreaIsTorn(area));
+  EXPECT_EQ(area[8], 'Q');
+  EXPECT_EQ(area[9], 'V');
+  std::fill(area.begin() + 8, area.begin() + 16, uint8_t{0});
+  return area;
+}
+
 TEST(MacroAreaBytesTest, EmptyListIsTheBareHeader) {
   for (bool withNames : {true, false}) {
     const uint8_t flag = withNames ? 1 : 0;
-    EXPECT_EQ(Build({}, withNames),
+    EXPECT_EQ(Unsealed(Build({}, withNames)),
               (Bytes{0xAA, 0x55, 0x10, 0x00, 0x00, 0x00, flag, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
   }
+}
+
+TEST(MacroAreaBytesTest, AnAreaLeftHalfWrittenIsTornAndAnUnsealedOneNever) {
+  const Bytes area = Build({AbMacro(), AbMacro()}, true);
+  EXPECT_FALSE(model::MacroAreaIsTorn(area));
+  for (std::size_t at : {std::size_t{0}, std::size_t{4}, std::size_t{18}, area.size() - 1}) {
+    Bytes torn = area;
+    torn[at] ^= 0x40;  // what an old byte left in place looks like
+    EXPECT_TRUE(model::MacroAreaIsTorn(torn)) << at;
+  }
+  Bytes unsealed = area;
+  std::fill(unsealed.begin() + 8, unsealed.begin() + 16, uint8_t{0});
+  unsealed[20] ^= 0x40;
+  EXPECT_FALSE(model::MacroAreaIsTorn(unsealed)) << "factory areas and other writers";
 }
 
 TEST(MacroAreaBytesTest, TwoLetterMacroWithAndWithoutNames) {
@@ -72,14 +96,14 @@ TEST(MacroAreaBytesTest, TwoLetterMacroWithAndWithoutNames) {
                                      0x0C, 0xA0, 0x02, 0x04,    // press A, 120 ms
                                      0x00, 0x20, 0x02, 0x04,    // release A
                                      0x41, 0x00, 0x42, 0x00});  // "AB"
-  EXPECT_EQ(Build({AbMacro()}, true), withNames);
+  EXPECT_EQ(Unsealed(Build({AbMacro()}, true)), withNames);
 
   Bytes withoutNames = header;
   withoutNames[2] = 0x1E;
   withoutNames[6] = 0x00;
   withoutNames.insert(withoutNames.end(), {0x12, 0x00, 0x02, 0x00, 0x05, 0x00, 0x0C, 0xA0, 0x02,
                                            0x04, 0x00, 0x20, 0x02, 0x04});
-  EXPECT_EQ(Build({AbMacro()}, false), withoutNames);
+  EXPECT_EQ(Unsealed(Build({AbMacro()}, false)), withoutNames);
 }
 
 TEST(MacroAreaBytesTest, EachEventKindAndDelay) {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/file_io.h"
+#include "tests/platform/settled_file.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -65,6 +69,42 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGiveTheDefault) {
   EXPECT_EQ(platform::ReadIniText(path, "T", "k", "#Error"), "#Error");
   EXPECT_EQ(platform::ReadIniText(path, "S", "x", "dflt"), "dflt");
   EXPECT_EQ(platform::ReadIniText(path, "s", "K", "dflt"), "v");
+}
+
+// Lookups keep the parsed file: whatever happens to it is seen at the next one.
+TEST_F(IniFileTest, ChangesAreSeenAtTheNextLookup) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    const char* expected;
+  } cases[] = {
+      {"edited",
+       [this](const std::string& p) { Write(p.substr(p.rfind('/') + 1), "[S]\nk=longer\n"); },
+       "longer"},
+      {"rewritten in place with the same size",
+       [](const std::string& p) {
+         std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << "[S]\nk=new\n";
+       },
+       "new"},
+      {"replaced by rename",
+       [this](const std::string& p) {
+         const std::string other = Write("other.ini", "[S]\nk=renamed\n");
+         ASSERT_EQ(std::rename(other.c_str(), p.c_str()), 0);
+       },
+       "renamed"},
+      {"deleted", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, "#Error"},
+      {"written by the program",
+       [](const std::string& p) { ASSERT_TRUE(platform::WriteIniText(p, "S", "k", "written")); },
+       "written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(std::string(c.name) + ".ini", "[S]\nk=old\n");
+    testsupport::WaitUntilSettled(path);
+    ASSERT_EQ(platform::ReadIniText(path, "S", "k", "#Error"), "old");
+    c.change(path);
+    EXPECT_EQ(platform::ReadIniText(path, "S", "k", "#Error"), c.expected);
+  }
 }
 
 TEST_F(IniFileTest, ValuesAreCutToTheBufferWithoutSplittingACharacter) {

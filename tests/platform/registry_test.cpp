@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "platform/file_io.h"
+#include "tests/platform/settled_file.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -16,6 +20,13 @@ constexpr const char* kKey = "Software\\M710LTX_204-Q";
 class RegistryTest : public ::testing::Test {
  protected:
   std::string path() const { return folder.path() + "/config/quorvane/registry.reg"; }
+  // The file with the settings key holding `values`.
+  void WriteFile(const std::string& at, const std::string& values) const {
+    platform::EnsureFolder(platform::FolderOf(at));
+    std::ofstream(at, std::ios::binary) << "Windows Registry Editor Version 5.00\n\n"
+                                           "[HKEY_CURRENT_USER\\Software\\M710LTX_204-Q]\n"
+                                        << values;
+  }
   testsupport::TempFolder folder;
 };
 
@@ -66,6 +77,62 @@ TEST_F(RegistryTest, LinesItDoesNotUnderstandAreKeptAndDoNotHideOtherValues) {
   platform::ReadWholeFile(path(), &content);
   EXPECT_NE(content.find("garbage without quotes\n"), std::string::npos);
   EXPECT_NE(content.find("\"binary\"=hex:01,02\n"), std::string::npos);
+}
+
+// Reads keep the parsed file: whatever happens to it is seen at the next read.
+TEST_F(RegistryTest, ChangesAreSeenAtTheNextRead) {
+  const std::string old = "\"Flip\"=dword:00000001\n";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    std::optional<uint32_t> expected;
+  } cases[] = {
+      {"edited",
+       [this](const std::string& p) {
+         WriteFile(p, "\"x\"=dword:00000000\n\"Flip\"=dword:00000002\n");
+       },
+       2},
+      {"rewritten in place with the same size",
+       [](const std::string& p) {
+         std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(-2, std::ios::end);
+         file << "3";
+       },
+       3},
+      {"replaced by rename",
+       [this](const std::string& p) {
+         WriteFile(p + ".new", "\"Flip\"=dword:00000004\n");
+         ASSERT_EQ(std::rename((p + ".new").c_str(), p.c_str()), 0);
+       },
+       4},
+      {"deleted", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, std::nullopt},
+      {"written by the program",
+       [](const std::string& p) { ASSERT_TRUE(platform::Registry(p).WriteDword(kKey, "Flip", 5)); },
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = folder.path() + "/" + c.name + ".reg";
+    WriteFile(at, old);
+    testsupport::WaitUntilSettled(at);
+    platform::Registry registry(at);
+    ASSERT_EQ(registry.ReadDword(kKey, "Flip"), 1u);
+    c.change(at);
+    EXPECT_EQ(registry.ReadDword(kKey, "Flip"), c.expected);
+  }
+}
+
+TEST_F(RegistryTest, OnlyTheFirstOfKeysThatDifferInCaseIsRead) {
+  WriteFile(path(),
+            "\"a\"=dword:00000001\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\software\\m710ltx_204-q]\n"
+            "\"a\"=dword:00000002\n"
+            "\"b\"=dword:00000003\n");
+  platform::Registry registry(path());
+  EXPECT_EQ(registry.ReadDword(kKey, "a"), 1u);
+  EXPECT_EQ(registry.TypeOf(kKey, "b"), platform::RegistryType::kMissing);
+  EXPECT_EQ(registry.ReadDword("SOFTWARE\\M710LTX_204-Q", "A"), 1u);
 }
 
 TEST_F(RegistryTest, AnUnreadableFileIsNeverOverwritten) {

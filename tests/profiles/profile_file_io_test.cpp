@@ -127,27 +127,36 @@ TEST_F(ProfileFileTest, ValidationResultsAndTheFormatMessage) {
   std::vector<uint8_t> damaged = profiletest::HeaderOnlyFile(0, 0);
   damaged[31] ^= 1;
   WriteFile(Path("damaged.fwc"), damaged);
-  // Only the header is examined: a file shorter than its header says passes.
+  // A file shorter than its header says, or with a key playing a macro the
+  // file does not have, would reach the keyboard as something else.
   WriteFile(Path("truncated.fwc"), profiletest::HeaderOnlyFile(3, 100));
+  std::vector<uint8_t> dangling = profiletest::HeaderOnlyFile(0, 0);
+  profiletest::PutU16(dangling, profiletest::EntryAt(1, 0x1E), 4);
+  profiletest::PutU32(dangling, profiletest::EntryAt(1, 0x1E) + 4, 3);
+  WriteFile(Path("dangling.fwc"), dangling);
 
   const struct {
     std::string name;
     int result;
   } cases[] = {
-      {"valid.fwc", profiles::kProfileOk},       {"truncated.fwc", profiles::kProfileOk},
-      {"missing.fwc", profiles::kProfileFailed}, {"short.fwc", profiles::kProfileFailed},
+      {"valid.fwc", profiles::kProfileOk},
+      {"missing.fwc", profiles::kProfileFailed},
+      {"short.fwc", profiles::kProfileFailed},
       {"folder", profiles::kProfileCannotOpen},
   };
   for (const auto& c : cases)
     EXPECT_EQ(profiles::ValidateProfileFile(Path(c.name), window), c.result) << c.name;
   EXPECT_TRUE(window.shown().empty());
 
-  EXPECT_EQ(profiles::ValidateProfileFile(Path("damaged.fwc"), window), profiles::kProfileFailed);
-  const auto shown = window.shown();
-  ASSERT_EQ(shown.size(), 1u);
-  // The language text is a format for the path alone: %d and %n stay text.
-  EXPECT_EQ(shown[0].text, "Not a profile: " + Path("damaged.fwc") + " (%d%n)");
-  EXPECT_EQ(shown[0].buttons, platform::MessageButtons::kOk);
+  for (const char* name : {"damaged.fwc", "truncated.fwc", "dangling.fwc"}) {
+    const std::size_t before = window.shown().size();
+    EXPECT_EQ(profiles::ValidateProfileFile(Path(name), window), profiles::kProfileFailed) << name;
+    const auto shown = window.shown();
+    ASSERT_EQ(shown.size(), before + 1) << name;
+    // The language text is a format for the path alone: %d and %n stay text.
+    EXPECT_EQ(shown.back().text, "Not a profile: " + Path(name) + " (%d%n)");
+    EXPECT_EQ(shown.back().buttons, platform::MessageButtons::kOk);
+  }
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ TEST_F(ProfileTransferTest, ArrivalReadsAllThreeProfilesAndTheMacrosIntoTheStore
 TEST_F(ProfileTransferTest, AMacroAreaWithoutItsMarkerReadsAsNoMacros) {
   std::vector<uint8_t> damaged(64, 0x11);
   ASSERT_EQ(device::WriteMacroArea(link, damaged), device::kResultOk);
+  transfer.PresenceHandler(1);
   ASSERT_EQ(transfer.ReadDeviceToFile(folder.path() + "/read.fwc"), 1);
   std::string file;
   platform::ReadWholeFile(folder.path() + "/read.fwc", &file);
@@ -131,6 +132,79 @@ TEST_F(ProfileTransferTest, NoKeyboardMeansNoFileAndAnEmptyStore) {
   EXPECT_EQ(transfer.menu().checkedPosition, 0);
   EXPECT_EQ(window.profileButton().first, "Default");
   EXPECT_EQ(window.profileButton().second, "Tip: Default");
+}
+
+TEST_F(ProfileTransferTest, AFailedReadIsNeverAnEmptyKeyboardToWriteBack) {
+  transfer.PresenceHandler(1);
+  ConfigureKeyboard();
+  const std::vector<uint8_t> area(keyboard.MacroArea().begin(), keyboard.MacroArea().end());
+  // The keyboard stops answering in the middle of the read.
+  keyboard.faults().dropReplies = 1000;
+  ASSERT_EQ(transfer.ReloadFromDevice(false), 1);
+  keyboard.faults() = {};
+  {
+    std::lock_guard lock(store.mutex());
+    EXPECT_TRUE(store.Unread());
+    EXPECT_EQ(store.ActionAt(2, 0x20).type, model::kActionDefault) << "the view shows defaults";
+    EXPECT_EQ(store.MacroCount(), 0);
+  }
+  EXPECT_NE(transfer.LastReadProblem().find("the keyboard did not answer"), std::string::npos)
+      << transfer.LastReadProblem();
+  EXPECT_FALSE(transfer.CanWriteKeyboard());
+
+  // Apply is refused, and nothing reaches the keyboard from that view.
+  service.ClearSent();
+  {
+    std::lock_guard lock(store.mutex());
+    store.SetAction(0, 0x30, model::kActionDisabled, 0, 0);
+    EXPECT_EQ(transfer.ApplyStoreToDevice(true), 0);
+  }
+  EXPECT_TRUE(service.Sent().empty());
+  EXPECT_EQ(window.texts().back(), "#Error") << "KEYBOARD_READ_FAILED, not in this test's table";
+  EXPECT_TRUE(std::equal(area.begin(), area.end(), keyboard.MacroArea().begin()));
+
+  // A read that succeeds lifts it.
+  ASSERT_EQ(transfer.ReloadFromDevice(false), 1);
+  EXPECT_TRUE(transfer.LastReadProblem().empty());
+  std::lock_guard lock(store.mutex());
+  EXPECT_FALSE(store.Unread());
+  EXPECT_EQ(store.MacroCount(), 2);
+  EXPECT_TRUE(transfer.CanWriteKeyboard());
+}
+
+TEST_F(ProfileTransferTest, MacrosLeftHalfWrittenAreAFailedReadNotNewMacros) {
+  transfer.PresenceHandler(1);
+  ConfigureKeyboard();
+  // An old byte left in the middle of the area by a write that was cut short.
+  std::vector<uint8_t> area(
+      keyboard.MacroArea().begin(),
+      keyboard.MacroArea().begin() + (keyboard.MacroArea()[2] | (keyboard.MacroArea()[3] << 8)));
+  area[area.size() / 2] ^= 0x55;
+  ASSERT_EQ(device::WriteMacroArea(link, area), device::kResultOk);
+  ASSERT_EQ(transfer.ReloadFromDevice(false), 1);
+  std::lock_guard lock(store.mutex());
+  EXPECT_TRUE(store.Unread());
+  EXPECT_NE(transfer.LastReadProblem().find("half-written"), std::string::npos);
+}
+
+TEST_F(ProfileTransferTest, AWriteOfAllProfilesThatFailedIsCompletedByTheNextApply) {
+  transfer.PresenceHandler(1);
+  ASSERT_EQ(transfer.ReloadFromDevice(false), 1);
+  std::lock_guard lock(store.mutex());
+  store.SetAction(0, 0x1E, model::kActionDisabled, 0, 0);
+  store.SetAction(2, 0x1E, model::kActionDisabled, 0, 0);
+  keyboard.faults().errorStatusReplies = 1000;
+  EXPECT_EQ(transfer.ApplyStoreToDevice(true), 0);
+  EXPECT_FALSE(transfer.LastWrite().ok());
+  keyboard.faults() = {};
+  // The active profile is 0, yet profile 2 is written too.
+  EXPECT_EQ(transfer.ApplyStoreToDevice(false), 1);
+  EXPECT_EQ(keyboard.KeyMap(2)[19 * 3], 0x00);
+  service.ClearSent();
+  EXPECT_EQ(transfer.ApplyStoreToDevice(false), 1);
+  int keyMapPackets = 0;
+  for (const auto& report : service.Sent()) keyMapPackets += report[3] == 0x08;
+  EXPECT_EQ(keyMapPackets, 7) << "and then only the active one again";
 }
 
 TEST_F(ProfileTransferTest, SwitchingWithUnappliedEditsAnsweredYesAppliesThemToTheOldProfileFirst) {

@@ -37,6 +37,7 @@ TEST_F(service_discovery, UnitsMatchOnTheirFlaggedFieldsOnly) {
     int count;
   };
   using corvial::MakeUnit;
+  using corvial::WithIndex;
   const Case cases[] = {
       {"config interface", ConfigUnit(), 1},
       {"consumer interface", ConsumerUnit(), 1},
@@ -51,6 +52,22 @@ TEST_F(service_discovery, UnitsMatchOnTheirFlaggedFieldsOnly) {
       {"usage page only", MakeUnit(0, 0, 0xFF1C, 0, kMatchUsagePage), 2},
       {"usage only", MakeUnit(0, 0, 0, 0x0089, kMatchUsage), 1},
       {"no flags", MakeUnit(0x1111, 0x2222, 0x3333, 0x4444, 0), 2},
+      // A position counts among the devices the other flags match.
+      {"vendor only, 1st", WithIndex(MakeUnit(0x0C45, 0, 0, 0, kMatchVendor), 1), 1},
+      {"vendor only, 2nd", WithIndex(MakeUnit(0x0C45, 0, 0, 0, kMatchVendor), 2), 1},
+      {"vendor only, 3rd", WithIndex(MakeUnit(0x0C45, 0, 0, 0, kMatchVendor), 3), 0},
+      {"vendor only, 0th", WithIndex(MakeUnit(0x0C45, 0, 0, 0, kMatchVendor), 0), 0},
+      {"usage only, 1st", WithIndex(MakeUnit(0, 0, 0, 0x0089, kMatchUsage), 1), 1},
+      {"usage only, 2nd", WithIndex(MakeUnit(0, 0, 0, 0x0089, kMatchUsage), 2), 0},
+      {"second product, 1st", WithIndex(MakeUnit(0x0C45, 0x5005, 0xFF1C, 0x0092), 1), 1},
+      // Offset 12 means nothing without the flag.
+      {"position without the flag",
+       [] {
+         DeviceUnit unit = MakeUnit(0, 0, 0xFF1C, 0, kMatchUsagePage);
+         corvial::WriteU32(unit.bytes + 12, 5);
+         return unit;
+       }(),
+       2},
   };
   for (const Case& c : cases) EXPECT_EQ(lib().Count(c.unit), c.count) << c.what;
 }

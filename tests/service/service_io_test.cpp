@@ -1,6 +1,7 @@
 // Reports in both directions: writes reaching the keyboard's socket, input
 // reports reaching standing requests, and what callbacks may do.
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "tests/service/service_fixture.h"
@@ -79,6 +80,100 @@ TEST_F(service_io, WritesGoToTheFirstKeyboardByName) {
   const Bytes report = Pattern(0x12);
   ASSERT_EQ(lib().WriteOne(ConfigUnit(), report), 1);
   EXPECT_EQ(first.ReadOutput("cfg"), report);
+}
+
+// Two keyboards, a-kbd and b-kbd: positions 1 and 2 in the library's order.
+class service_io_indexed : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    // Plugged in the other order: the position follows the name.
+    second_.emplace(watchDir_, "b-kbd");
+    first_.emplace(watchDir_, "a-kbd");
+    second_->Plug();
+    first_->Plug();
+    ASSERT_TRUE(Start());
+  }
+  void TearDown() override {
+    ServiceTest::TearDown();
+    first_.reset();
+    second_.reset();
+  }
+
+  static DeviceUnit Config(uint32_t n) { return corvial::WithIndex(ConfigUnit(), n); }
+
+  std::optional<FakeKeyboard> first_;
+  std::optional<FakeKeyboard> second_;
+};
+
+TEST_F(service_io_indexed, WritesReachOnlyTheKeyboardAtThatPosition) {
+  EXPECT_EQ(lib().Count(ConfigUnit()), 2);
+  EXPECT_EQ(lib().Count(Config(1)), 1);
+  EXPECT_EQ(lib().Count(Config(2)), 1);
+  EXPECT_EQ(lib().Count(Config(3)), 0);
+
+  // Each keyboard's first output is the one meant for it: a report sent to
+  // the wrong one would have come out first there.
+  const Bytes toSecond = Pattern(0x22);
+  const Bytes toFirst = Pattern(0x11);
+  ASSERT_EQ(lib().WriteOne(Config(2), toSecond), 1);
+  ASSERT_EQ(lib().WriteOne(Config(1), toFirst), 1);
+  EXPECT_EQ(second_->ReadOutput("cfg"), toSecond);
+  EXPECT_EQ(first_->ReadOutput("cfg"), toFirst);
+
+  Bytes two = Pattern(0x40);
+  const Bytes next = Pattern(0x50);
+  two.insert(two.end(), next.begin(), next.end());
+  ASSERT_EQ(lib().Write(Config(2), two), 128);
+  ASSERT_EQ(lib().WriteOne(Config(1), toFirst), 1);
+  EXPECT_EQ(second_->ReadOutput("cfg"), Pattern(0x40));
+  EXPECT_EQ(second_->ReadOutput("cfg"), next);
+  EXPECT_EQ(first_->ReadOutput("cfg"), toFirst);
+
+  uint32_t id = 0x5EED;
+  EXPECT_EQ(lib().WriteOne(Config(3), toFirst), 0);
+  EXPECT_EQ(lib().Write(Config(3), two), 0);
+  EXPECT_EQ(lib().StatusWrite(corvial::WithIndex(IndicatorUnit(), 3), {0x05, 0x01}, &id), 0);
+  EXPECT_EQ(id, 0x5EEDu);
+  // The unflagged unit still writes to the first.
+  ASSERT_EQ(lib().WriteOne(ConfigUnit(), toSecond), 1);
+  EXPECT_EQ(first_->ReadOutput("cfg"), toSecond);
+}
+
+TEST_F(service_io_indexed, StandingReadsHearOnlyTheirKeyboard) {
+  constexpr uint32_t kFirst = 1, kSecond = 2, kThird = 3, kAll = 4;
+  ASSERT_NE(lib().AsyncRead(Config(1), RecordingCallback, kFirst), 0u);
+  ASSERT_NE(lib().AsyncRead(Config(2), RecordingCallback, kSecond), 0u);
+  ASSERT_NE(lib().AsyncRead(Config(3), RecordingCallback, kThird), 0u);
+  // Added last, so it hears each report after the others have.
+  ASSERT_NE(lib().AsyncRead(ConfigUnit(), RecordingCallback, kAll), 0u);
+
+  const Bytes fromSecond = Pattern(0x22);
+  const Bytes fromFirst = Pattern(0x11);
+  ASSERT_TRUE(second_->SendInput("cfg", fromSecond));
+  ASSERT_TRUE(first_->SendInput("cfg", fromFirst));
+  ASSERT_TRUE(EventLog::Get().WaitForReports(kAll, 2));
+  auto bytes = [](uint32_t tag) {
+    std::vector<Bytes> seen;
+    for (const RecordedEvent& e : Reports(EventLog::Get().ForTag(tag))) seen.push_back(e.bytes);
+    return seen;
+  };
+  EXPECT_EQ(bytes(kFirst), std::vector<Bytes>{fromFirst});
+  EXPECT_EQ(bytes(kSecond), std::vector<Bytes>{fromSecond});
+  EXPECT_TRUE(bytes(kThird).empty());
+
+  // With b-kbd gone there is no 2nd keyboard; a-kbd is still the 1st.
+  second_->Unplug();
+  ASSERT_TRUE(EventLog::Get().WaitForCount(kAll, 1));
+  EXPECT_EQ(Counts(EventLog::Get().ForTag(kSecond)), std::vector<uint32_t>{0});
+  EXPECT_TRUE(Counts(EventLog::Get().ForTag(kFirst)).empty());
+  EXPECT_TRUE(Counts(EventLog::Get().ForTag(kThird)).empty());
+  EXPECT_EQ(lib().WriteOne(Config(2), fromSecond), 0);
+
+  second_->Plug();
+  ASSERT_TRUE(EventLog::Get().WaitForCount(kAll, 2));
+  EXPECT_EQ(Counts(EventLog::Get().ForTag(kSecond)), (std::vector<uint32_t>{0, 1}));
+  EXPECT_TRUE(Counts(EventLog::Get().ForTag(kFirst)).empty());
 }
 
 TEST_F(service_io, InputReportsReachEveryRequestOfThatInterfaceOnly) {

@@ -83,6 +83,60 @@ TEST(sim_control_command, RefusesMalformedLines) {
   }
 }
 
+TEST(sim_control_command, AfterCarriesTheCommandItDefers) {
+  std::string error;
+  auto refuse = sim::ParseControlCommand("after 5 status ff 3", &error);
+  ASSERT_TRUE(refuse) << error;
+  EXPECT_EQ(refuse->kind, Kind::kAfter);
+  EXPECT_EQ(refuse->count, 5);
+  ASSERT_TRUE(refuse->deferred);
+  EXPECT_EQ(refuse->deferred->kind, Kind::kErrorStatus);
+  EXPECT_EQ(refuse->deferred->status, 0xFF);
+  EXPECT_EQ(refuse->deferred->count, 3);
+
+  struct Case {
+    const char* line;
+    int count;
+    Kind deferred;
+  };
+  const Case cases[] = {
+      {"after 1 unplug", 1, Kind::kUnplug},
+      {"after 3\tdrop 1 ", 3, Kind::kDrop},
+      {"after 4 wrong 1", 4, Kind::kWrong},
+      {"after 2 latency 50", 2, Kind::kLatency},
+      {"after 6 unplug-after 2", 6, Kind::kUnplugAfter},
+      {"after 7 event bank", 7, Kind::kEvent},
+      {"after 9 clear-faults", 9, Kind::kClearFaults},
+  };
+  for (const auto& c : cases) {
+    auto command = sim::ParseControlCommand(c.line, &error);
+    ASSERT_TRUE(command) << c.line << ": " << error;
+    EXPECT_EQ(command->kind, Kind::kAfter) << c.line;
+    EXPECT_EQ(command->count, c.count) << c.line;
+    ASSERT_TRUE(command->deferred) << c.line;
+    EXPECT_EQ(command->deferred->kind, c.deferred) << c.line;
+  }
+}
+
+TEST(sim_control_command, LoadTakesTheRestOfTheLineAsItsPath) {
+  std::string error;
+  auto load = sim::ParseControlCommand(" load /tmp/a b.state \r", &error);
+  ASSERT_TRUE(load) << error;
+  EXPECT_EQ(load->kind, Kind::kLoad);
+  EXPECT_EQ(load->path, "/tmp/a b.state");
+}
+
+TEST(sim_control_command, RefusesBadAfterAndLoad) {
+  for (const char* line :
+       {"after", "after 2", "after 0 drop 1", "after -1 drop 1", "after x drop 1", "after 2 drop",
+        "after 2 jump", "after 2 plug", "after 2 quit", "after 2 dump", "after 2 stats",
+        "after 2 config", "after 2 load /x", "after 2 after 1 drop 1", "load"}) {
+    std::string error;
+    EXPECT_FALSE(sim::ParseControlCommand(line, &error)) << "'" << line << "'";
+    EXPECT_NE(error, "") << line;
+  }
+}
+
 TEST(sim_command_line, ServeOptionsAndOverrides) {
   std::string error;
   auto line = sim::ParseCommandLine(

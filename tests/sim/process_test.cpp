@@ -5,10 +5,12 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "sim/byte_order.h"
 #include "sim/hex.h"
 #include "sim/report_packet.h"
+#include "sim/sim_keyboard.h"
 #include "tests/sim/process_test_support.h"
 
 namespace {
@@ -207,6 +209,119 @@ TEST_F(sim_process, ReplyFaultsOverTheControlSocket) {
   ASSERT_EQ(Control(control_, "drop 1"), "ok");
   ASSERT_EQ(Control(control_, "clear-faults"), "ok");
   EXPECT_EQ(Transact(MakeRequest(sim::kTestCommand, 0, 0)).at(7), sim::kStatusOk);
+}
+
+// Who sent what, in trace order: "> cfg", "< cons", ...
+std::vector<std::string> TraceSenders(const std::string& trace) {
+  std::vector<std::string> senders;
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line)) senders.push_back(line.substr(0, line.find(' ', 2)));
+  return senders;
+}
+
+TEST_F(sim_process, AfterRunsItsCommandAsTheCountedRequestArrives) {
+  Start();
+  Fd cons(Connect("cons"));
+  auto test = [&] { return Transact(MakeRequest(sim::kTestCommand, 0, 0)); };
+  ASSERT_EQ(Control(control_, "after 3 status ff 1"), "ok");
+  EXPECT_EQ(test().at(7), sim::kStatusOk);
+  // These count from now: the 4th and the 3rd request overall.
+  ASSERT_EQ(Control(control_, "after 3 wrong 1"), "ok");
+  ASSERT_EQ(Control(control_, "after 2 event bank"), "ok");
+  EXPECT_EQ(test().at(7), sim::kStatusOk);
+  EXPECT_EQ(test().at(7), sim::kStatusRejected);
+  auto late = test();
+  EXPECT_EQ(late.at(7), sim::kStatusOk);
+  EXPECT_NE(late.at(3), sim::kTestCommand);
+  auto plain = test();
+  EXPECT_EQ(plain.at(7), sim::kStatusOk);
+  EXPECT_EQ(plain.at(3), sim::kTestCommand);
+  EXPECT_EQ(Control(control_, "stats"), "ok received=5 replied=5");
+
+  EXPECT_EQ(ReceiveReport(cons.fd).report, (std::vector<uint8_t>{0xFF, 0x02}));
+  // The event goes out after the 3rd request came in and before its reply.
+  const std::vector<std::string> expected = {"> cfg", "< cfg", "> cfg", "< cfg", "> cfg", "< cons",
+                                             "< cfg", "> cfg", "< cfg", "> cfg", "< cfg"};
+  EXPECT_EQ(TraceSenders(ReadFile(trace_)), expected);
+}
+
+TEST_F(sim_process, AfterUnplugLosesTheCountedRequest) {
+  Start();
+  ASSERT_EQ(Control(control_, "after 3 unplug"), "ok");
+  // The boot request counts.
+  Fd boot(Connect("cfg"));
+  ASSERT_TRUE(SendReport(boot.fd, Bytes(sim::MakeBootRequest())));
+  EXPECT_TRUE(ReceiveReport(boot.fd).hungUp);
+  ASSERT_EQ(Control(control_, "plug"), "ok");
+  ASSERT_TRUE(child_->WaitForLine("plugged "));
+  EXPECT_EQ(Transact(MakeRequest(sim::kConfigBegin, 0, 0)).at(7), sim::kStatusOk);
+
+  Fd cfg(Connect("cfg"));
+  ASSERT_TRUE(SendReport(cfg.fd, Bytes(MakeRequest(sim::kConfigEnd, 0, 0))));
+  EXPECT_TRUE(ReceiveReport(cfg.fd).hungUp);
+  EXPECT_FALSE(Exists(folder_));
+  EXPECT_EQ(Control(control_, "config"), "ok open");
+  EXPECT_EQ(Control(control_, "stats"), "ok received=3 replied=1");
+}
+
+TEST_F(sim_process, OnlyADirectClearFaultsCancelsPendingAfters) {
+  Start();
+  auto status = [&] { return Transact(MakeRequest(sim::kTestCommand, 0, 0)).at(7); };
+  ASSERT_EQ(Control(control_, "status fe 5"), "ok");
+  ASSERT_EQ(Control(control_, "after 1 clear-faults"), "ok");
+  ASSERT_EQ(Control(control_, "after 2 status ff 1"), "ok");
+  EXPECT_EQ(status(), sim::kStatusOk);
+  EXPECT_EQ(status(), sim::kStatusRejected);
+
+  ASSERT_EQ(Control(control_, "after 1 status ff 1"), "ok");
+  ASSERT_EQ(Control(control_, "after 2 unplug"), "ok");
+  ASSERT_EQ(Control(control_, "clear-faults"), "ok");
+  EXPECT_EQ(status(), sim::kStatusOk);
+  EXPECT_EQ(status(), sim::kStatusOk);
+  EXPECT_TRUE(Exists(folder_));
+}
+
+TEST_F(sim_process, LoadReplacesTheStateOfTheRunningKeyboard) {
+  sim::KeyboardOptions options;
+  options.firmware = 0x0203;
+  sim::SimKeyboard wanted(options);
+  const std::vector<uint8_t> entries = {0x02, 0x02, 0x2C};
+  auto write = MakeRequest(sim::kWriteKeyMap, 3, 30, entries);
+  ASSERT_EQ(wanted.HandleConfigReport(write.data(), write.size()).reply.at(7), sim::kStatusOk);
+  const std::string source = temp_.path() + "/known state.txt";
+  std::ofstream(source) << wanted.SaveText();
+  const std::string junk = temp_.path() + "/junk.txt";
+  std::ofstream(junk) << "hello\n";
+
+  Start();
+  const std::vector<uint8_t> before = {0x02, 0x02, 0x04};
+  ASSERT_EQ(Transact(MakeRequest(sim::kWriteKeyMap, 3, 30, before)).at(7), sim::kStatusOk);
+  ASSERT_EQ(Transact(MakeRequest(sim::kConfigBegin, 0, 0)).at(7), sim::kStatusOk);
+  ASSERT_EQ(Control(control_, "status fe 1"), "ok");
+  ASSERT_EQ(Control(control_, "after 2 status ff 1"), "ok");
+  ASSERT_EQ(Control(control_, "load " + source), "ok");
+
+  EXPECT_EQ(Control(control_, "config"), "ok closed");
+  auto settings = Transact(MakeRequest(sim::kReadSettingsBlock, 44, 0));
+  ASSERT_EQ(settings.size(), 64u);
+  EXPECT_EQ(settings[7], sim::kStatusOk);
+  EXPECT_EQ(sim::GetU16Le(settings, 8 + 8), 0x0203);
+  auto keys = Transact(MakeRequest(sim::kReadKeyMap, 3, 30));
+  ASSERT_EQ(keys.size(), 64u);
+  EXPECT_EQ(keys[7], sim::kStatusOk);
+  EXPECT_EQ(std::vector<uint8_t>(keys.begin() + 8, keys.begin() + 11), entries);
+  // Saved to the simulator's own file.
+  EXPECT_EQ(Dump(), wanted.DumpJson() + "\n");
+
+  for (const std::string& bad : {temp_.path() + "/missing", junk, temp_.path()}) {
+    EXPECT_EQ(Control(control_, "load " + bad).rfind("error ", 0), 0u) << bad;
+  }
+  EXPECT_EQ(Dump(), wanted.DumpJson() + "\n");
+
+  ASSERT_EQ(Control(control_, "unplug"), "ok");
+  EXPECT_EQ(Control(control_, "load " + source), "ok");
+  EXPECT_FALSE(Exists(folder_));
 }
 
 TEST_F(sim_process, SigtermUnplugsAndRemovesEverything) {

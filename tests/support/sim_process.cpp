@@ -130,14 +130,18 @@ std::string SimProcess::Control(const std::string& command) const {
   return reply.empty() ? "error no reply" : reply;
 }
 
-RunResult RunProgram(const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment) {
-  RunResult result;
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
   int out[2];
   int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
+  if (pipe(out) != 0) return;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
@@ -150,16 +154,37 @@ RunResult RunProgram(const std::vector<std::string>& arguments,
   }
   close(out[1]);
   close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+}
+
+RunningProgram::~RunningProgram() {
+  Wait();
+}
+
+void RunningProgram::Signal(int signal) const {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+RunResult RunningProgram::Wait() {
+  if (waited_ || pid_ <= 0) return result_;
+  waited_ = true;
   // Drain stderr on a thread so a chatty child can't block on a full pipe.
-  std::thread errors([&] { result.err = ReadAll(err[0]); });
-  result.out = ReadAll(out[0]);
+  std::thread errors([&] { result_.err = ReadAll(err_); });
+  result_.out = ReadAll(out_);
   errors.join();
-  close(out[0]);
-  close(err[0]);
+  close(out_);
+  close(err_);
   int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  waitpid(pid_, &status, 0);
+  result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result_;
+}
+
+RunResult RunProgram(const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment) {
+  RunningProgram program(arguments, environment);
+  return program.Wait();
 }
 
 }  // namespace testsupport

@@ -64,4 +64,27 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {});
 
+// A program started and left running: for signals in the middle of its work
+// and for several programs at once.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void Signal(int signal) const;
+  // Waits for it to end; what it printed, and its exit status (-1 when a
+  // signal ended it).
+  RunResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  RunResult result_;
+  bool waited_ = false;
+};
+
 }  // namespace testsupport

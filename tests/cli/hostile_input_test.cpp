@@ -1,0 +1,205 @@
+// What users and damaged files throw at quorvanectl: files that cannot go
+// into the keyboard, export onto things that are not files, a full disk,
+// names with terminal escapes, two keyboards, and interrupts in the middle
+// of a write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/cli/shared_keyboard.h"
+#include "tests/profiles/profile_bytes.h"
+#include "tests/support/small_disk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using profiletest::EntryAt;
+using profiletest::PutU16;
+using profiletest::PutU32;
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  ASSERT_TRUE(platform::ReplaceFileAtomically(
+      path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+// A valid file: A plays the one macro, named `name`.
+std::vector<uint8_t> OneMacroFile(const std::u16string& name) {
+  std::vector<uint8_t> file = profiletest::HeaderOnlyFile(1, 0);
+  PutU16(file, EntryAt(0, 0x1E), model::kActionMacro);
+  PutU32(file, EntryAt(0, 0x1E) + 4, 1);
+  const model::MacroRecord macro = profiletest::Macro(1, name);
+  file.insert(file.end(), macro.bytes().begin(), macro.bytes().end());
+  return file;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string content;
+  platform::ReadWholeFile(path, &content);
+  return content;
+}
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    keyboard = new clitest::SharedKeyboard;
+    ASSERT_EQ(keyboard->Ctl({"export", keyboard->Path("factory.fwc")}).status, 0);
+    keyboard->Save("factory.state");
+  }
+  static void TearDownTestSuite() {
+    delete keyboard;
+    keyboard = nullptr;
+  }
+  void SetUp() override { keyboard->Restore("factory.state"); }
+
+  static std::string Path(const std::string& name) { return keyboard->Path(name); }
+  static clitest::SharedKeyboard* keyboard;
+};
+
+clitest::SharedKeyboard* HostileInputTest::keyboard = nullptr;
+
+TEST_F(HostileInputTest, FilesThatCannotGoInLeaveKeyboardAndWorkingFileAlone) {
+  std::vector<uint8_t> truncated = OneMacroFile(u"M");
+  truncated.resize(truncated.size() - 100);
+  WriteBytes(Path("truncated.fwc"), truncated);
+  std::vector<uint8_t> dangling = OneMacroFile(u"M");
+  PutU32(dangling, EntryAt(0, 0x1E) + 4, 7);
+  WriteBytes(Path("dangling.fwc"), dangling);
+  std::vector<uint8_t> function = OneMacroFile(u"M");
+  PutU16(function, EntryAt(2, 0x1F), model::kActionFunction);
+  PutU32(function, EntryAt(2, 0x1F) + 4, 0xFFFF);
+  WriteBytes(Path("function.fwc"), function);
+  ASSERT_EQ(mkfifo(Path("fifo.fwc").c_str(), 0600), 0);
+
+  const std::string workingFile = Path("data/M710LTX_204-Q/$Profile0");
+  const std::string working = ReadFile(workingFile);
+  const std::string before = keyboard->Dump();
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"truncated.fwc", "is shorter than its header says (49244 of 49344 bytes)"},
+      {"dangling.fwc",
+       "cannot be written to the keyboard as it is: profile 0, entry 30 holds a "
+       "macro that is not in the file"},
+      {"function.fwc", "profile 2, entry 31 holds an unknown keyboard function"},
+      {"fifo.fwc", "is not a regular file"},
+      {"missing.fwc", "does not exist"},
+  };
+  for (const auto& c : cases) {
+    const auto run = keyboard->Ctl({"import", Path(c.name)});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Your current settings have not been changed."), std::string::npos);
+  }
+  EXPECT_EQ(keyboard->Dump(), before);
+  EXPECT_EQ(ReadFile(workingFile), working);
+}
+
+TEST_F(HostileInputTest, ExportReplacesOnlyRegularFilesAndFollowsLinks) {
+  ASSERT_EQ(mkfifo(Path("export.fifo").c_str(), 0600), 0);
+  const auto toFifo = keyboard->Ctl({"export", Path("export.fifo")});
+  EXPECT_EQ(toFifo.status, 1);
+  EXPECT_EQ(toFifo.err,
+            "quorvanectl: cannot write " + Path("export.fifo") + ": it is not a regular file\n");
+  EXPECT_TRUE(fs::is_fifo(Path("export.fifo")));
+
+  const auto toDevice = keyboard->Ctl({"export", "/dev/null"});
+  EXPECT_EQ(toDevice.status, 1);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  fs::create_directory(Path("backups"));
+  fs::create_symlink(Path("backups/real.fwc"), Path("latest.fwc"));
+  const auto toLink = keyboard->Ctl({"export", Path("latest.fwc")});
+  EXPECT_EQ(toLink.status, 0) << toLink.err;
+  EXPECT_TRUE(fs::is_symlink(Path("latest.fwc")));
+  EXPECT_EQ(ReadFile(Path("backups/real.fwc")), ReadFile(Path("factory.fwc")));
+}
+
+TEST_F(HostileInputTest, AFullDiskIsAFailureTheUserHearsAbout) {
+  // The profile folder on a disk too small for the working file.
+  const std::string data = Path("data/M710LTX_204-Q");
+  fs::remove_all(data);
+  fs::create_directories(data);
+  testsupport::SmallDisk disk(data, 16 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  WriteBytes(Path("one.fwc"), OneMacroFile(u"M"));
+
+  const auto import = keyboard->Ctl({"import", Path("one.fwc")});
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find("the working profile file could not be saved: No space left on device"),
+            std::string::npos)
+      << import.err;
+
+  const auto defaults = keyboard->Ctl({"lighting", "defaults"});
+  EXPECT_EQ(defaults.status, 1);
+  EXPECT_NE(defaults.err.find("could not be restored"), std::string::npos) << defaults.err;
+}
+
+TEST_F(HostileInputTest, NamesReachTheTerminalWithoutTheirEscapes) {
+  WriteBytes(Path("escape.fwc"), OneMacroFile(u"red\x1b[31m\x1b]0;title\x07"));
+  ASSERT_EQ(keyboard->Ctl({"import", Path("escape.fwc")}).status, 0);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"macro", "list"}, {"macro", "show", "1"}, {"keys"}}) {
+    const auto run = keyboard->Ctl(command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << command[0];
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos) << command[0];
+    EXPECT_NE(run.out.find("red\\x1b[31m\\x1b]0;title\\x07"), std::string::npos) << run.out;
+  }
+  const auto json = keyboard->Ctl({"macro", "list", "--json"});
+  EXPECT_NE(json.out.find("red\\u001b[31m"), std::string::npos) << json.out;
+}
+
+TEST_F(HostileInputTest, WithTwoKeyboardsTheUserIsToldWhichAndChooses) {
+  testsupport::SimProcess second(Path("sim"), "second", Path("second.state"));
+  const auto info = keyboard->Ctl({"profile"});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err,
+            "quorvanectl: 2 keyboards are attached; using keyboard 1 (choose one with --device "
+            "1..2)\n");
+  // The library lists them by name: "kbd" before "second".
+  EXPECT_EQ(keyboard->Ctl({"--device", "2", "profile", "2"}).status, 0);
+  EXPECT_NE(second.Control("dump").find("\"active_profile\":2"), std::string::npos);
+  EXPECT_NE(keyboard->Dump().find("\"active_profile\":0"), std::string::npos);
+  const auto chosen = keyboard->Ctl({"profile", "--device", "2"});
+  EXPECT_EQ(chosen.out, "2\n");
+  EXPECT_EQ(chosen.err, "");
+  const auto none = keyboard->Ctl({"--device", "3", "profile"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "quorvanectl: there is no keyboard 3 attached\n");
+  EXPECT_EQ(keyboard->Ctl({"--device", "x", "profile"}).status, 2);
+}
+
+TEST_F(HostileInputTest, AnInterruptLetsTheWriteUnderWayFinishOrClosesItsBracket) {
+  WriteBytes(Path("one.fwc"), OneMacroFile(u"M"));
+  const std::string before = keyboard->Dump();
+  ASSERT_EQ(keyboard->Ctl({"import", Path("one.fwc")}).status, 0);
+  const std::string after = keyboard->Dump();
+
+  for (int signals : {1, 2}) {
+    SCOPED_TRACE(std::to_string(signals) + " interrupt(s)");
+    keyboard->Restore("factory.state");
+    // Slow replies, so the signal arrives in the middle of the work.
+    ASSERT_EQ(keyboard->sim().Control("latency 15"), "");
+    testsupport::RunningProgram run(keyboard->Command({"import", Path("one.fwc")}),
+                                    keyboard->Environment());
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    for (int i = 0; i < signals; ++i) run.Signal(i == 0 ? SIGINT : SIGTERM);
+    const auto result = run.Wait();
+    ASSERT_EQ(keyboard->sim().Control("clear-faults"), "");
+    EXPECT_EQ(result.status, signals == 1 ? 130 : 143) << result.err;
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    const std::string now = keyboard->Dump();
+    if (signals == 1)
+      EXPECT_TRUE(now == before || now == after) << result.err;
+    else
+      EXPECT_TRUE(now == before || now == after || result.err.find("part of") != std::string::npos)
+          << result.err;
+    EXPECT_EQ(keyboard->sim().Control("config"), "closed") << "no bracket left open";
+  }
+}
+
+}  // namespace
