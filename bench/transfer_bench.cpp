@@ -47,6 +47,8 @@ void FillStore() {
   macro.SetRepeatCount(1);
   macro.SetActions(std::vector<model::MacroAction>(1018, {10, 0x1E, 0}));
   rig->store.ReplaceMacros({macro});
+  // A whole configuration, as an import puts it into the store.
+  rig->store.SetUnread(false);
 }
 
 void BM_ApplyAllProfiles(benchmark::State& state) {

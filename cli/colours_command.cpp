@@ -160,14 +160,16 @@ int RunPaint(int argc, char** argv) {
 
   if (const int result = custom->colours.LoadLayout(); result != device::kResultOk)
     return Fail("the keyboard did not take the colour layout in use: " +
-                DescribeDeviceResult(*session, result));
+                DescribeDeviceResult(*session, result) +
+                (custom->colours.LastWrite().maybePartial ? "; it may hold part of it" : ""));
   // One key at a time; the first the keyboard refuses ends the run.
   std::size_t painted = 0;
   for (const auto& [controlId, colour] : buttons) {
     const int result = custom->colours.PaintKeyWithBrush(controlId, colour).value_or(0);
     if (result != device::kResultOk) {
       Fail("the keyboard did not take the colour of " + keys[painted].first + ": " +
-           DescribeDeviceResult(*session, result));
+           DescribeDeviceResult(*session, result) +
+           (custom->colours.LastWrite().maybePartial ? "; it may hold part of it" : ""));
       return Fail(painted == 0 ? "no key was painted"
                                : std::to_string(painted) + " key(s) before it were painted");
     }

@@ -12,7 +12,7 @@ volatile std::sig_atomic_t requests = 0;
 volatile std::sig_atomic_t lastSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
-  lastSignal = signal;
+  if (lastSignal == 0) lastSignal = signal;
   requests = requests + 1;
   if (requests >= 3) _exit(128 + signal);
 }

@@ -9,7 +9,7 @@ namespace cli {
 
 void InstallInterruptHandlers();
 device::StopRequest StopRequested();
-// The signal that asked to stop; 0 when none did.
+// The first signal that asked to stop; 0 when none did.
 int InterruptSignal();
 
 }  // namespace cli

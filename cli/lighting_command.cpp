@@ -226,7 +226,7 @@ int RunLighting(int argc, char** argv) {
     session->transfer().EnsureProfileFolder();
     if (const int result = control.RestoreDefaults(); result != 1)
       return Fail("the keyboard did not take the default lighting: " +
-                  DescribeDeviceResult(*session, result));
+                  DescribeDeviceResult(*session, result) + "; it may hold part of it");
     if (!control.LastRestoreSaved())
       return Fail("the keyboard has the default lighting, but " +
                   userFiles.UserFilePath(state.editedSlot) +
@@ -271,7 +271,8 @@ int RunLighting(int argc, char** argv) {
   for (const Step& step : steps) {
     if (const int result = step.run(); result != 1) {
       Fail(std::string("the keyboard did not take the ") + step.name +
-           " change: " + DescribeDeviceResult(*session, result));
+           " change: " + DescribeDeviceResult(*session, result) +
+           (control.LastWrite().maybePartial ? "; it may hold part of that change" : ""));
       return Fail(made.empty() ? "no change was made"
                                : "changes made before it: " + made.substr(2));
     }

@@ -42,8 +42,8 @@ int Interrupted(int status) {
   if (signal == 0) return status;
   std::fprintf(stderr,
                cli::StopRequested() == device::StopRequest::kNow
-                   ? "quorvanectl: interrupted; the keyboard's bracket was closed early, so it "
-                     "may hold part of the change: run the command again to complete it\n"
+                   ? "quorvanectl: interrupted; the work under way on the keyboard was cut "
+                     "short and its bracket closed (see above for what the keyboard holds)\n"
                    : "quorvanectl: interrupted; what was under way on the keyboard was finished "
                      "first, and nothing more was done\n");
   return 128 + signal;

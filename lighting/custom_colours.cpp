@@ -54,7 +54,8 @@ std::optional<int> CustomColours::Paint(int controlId, Colour colour, bool marke
   const device::BracketCommand command = [&] {
     return device::WriteKeyColours(link_, rgb, slot(), key);
   };
-  const int result = device::WriteBracket(link_, std::span(&command, 1)).result;
+  lastWrite_ = device::WriteBracket(link_, std::span(&command, 1));
+  const int result = lastWrite_.result;
   table_.Set(slot(), key, colour);
   Note(files_.WriteKey(slot(), custom_.layout, key, {colour, marked}));
   return result;
@@ -71,7 +72,8 @@ int CustomColours::WriteAllKeyColours() {
                                      i * kKeysPerPacket);
     });
   }
-  return device::WriteBracket(link_, commands).result;
+  lastWrite_ = device::WriteBracket(link_, commands);
+  return lastWrite_.result;
 }
 
 int CustomColours::LoadLayout() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "device/config_bracket.h"
 #include "device/device_link.h"
 #include "lighting/key_colour_table.h"
 #include "lighting/key_marks.h"
@@ -54,6 +55,8 @@ class CustomColours : public CustomColourHooks {
   const KeyMarks& marks() const { return marks_; }
   const CustomColourState& custom() const { return custom_; }
   bool LastFileWritesOk() const { return filesOk_; }
+  // The last write sequence: whether the keyboard may hold part of it.
+  const device::BracketResult& LastWrite() const { return lastWrite_; }
 
   // A key click in lighting mode. Nothing happens (nullopt) unless effect 20
   // is selected, the button has a key colour and is not a G key (those are
@@ -110,6 +113,7 @@ class CustomColours : public CustomColourHooks {
   KeyMarks marks_;
   CustomColourState custom_;
   bool filesOk_ = true;
+  device::BracketResult lastWrite_;
 };
 
 }  // namespace lighting

@@ -79,7 +79,8 @@ int LightingControl::WriteSequence(std::span<const Piece> pieces) {
     });
     std::copy(piece.bytes.begin(), piece.bytes.end(), record.begin() + piece.recordOffset);
   }
-  return device::WriteBracket(link_, commands).result;
+  lastWrite_ = device::WriteBracket(link_, commands);
+  return lastWrite_.result;
 }
 
 int LightingControl::WriteByte(std::size_t recordOffset, uint8_t value) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "device/config_bracket.h"
 #include "device/device_link.h"
 #include "lighting/lighting_state.h"
 
@@ -80,6 +81,8 @@ class LightingControl {
   bool StoreLightingMode(bool on);
   // Whether the last RestoreDefaults could restore the user lighting file.
   bool LastRestoreSaved() const { return restoreSaved_; }
+  // The last write sequence: whether the keyboard may hold part of it.
+  const device::BracketResult& LastWrite() const { return lastWrite_; }
 
  private:
   struct Piece {
@@ -96,6 +99,7 @@ class LightingControl {
   const UserLightingFiles* userFiles_;
   bool lastReadComplete_ = false;
   bool restoreSaved_ = true;
+  device::BracketResult lastWrite_;
 };
 
 }  // namespace lighting

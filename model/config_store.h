@@ -101,10 +101,10 @@ class ConfigStore {
   // Frees every text, the macros and the image.
   void Empty();
 
-  // Set when the last read of the keyboard failed: the store then shows every
-  // key at its default, which is not what the keyboard holds, and nothing may
-  // be written to the keyboard from it until a read succeeds or a whole
-  // profile file replaces it.
+  // Set until a read of the keyboard succeeds, and again when one fails: the
+  // store then shows every key at its default, which need not be what the
+  // keyboard holds, and nothing may be written to the keyboard from it until
+  // a read succeeds or a whole profile file replaces it.
   bool Unread() const { return unread_; }
   void SetUnread(bool unread) { unread_ = unread; }
 
@@ -114,7 +114,7 @@ class ConfigStore {
   MacroList macros_;
   std::vector<TextSlot> texts_;
   int32_t textBytes_ = 0;
-  bool unread_ = false;
+  bool unread_ = true;
   ApplySnapshot snapshot_;
 };
 

@@ -10,11 +10,13 @@
 namespace platform {
 
 std::string RuntimeFolder(std::string* error) {
-  std::string base;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+  std::string base = "/tmp/quorvane-" + std::to_string(getuid());
+  // The session's runtime folder when there is one; it is never made here.
+  struct stat runtimeInfo;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/' &&
+                                                            stat(runtime, &runtimeInfo) == 0 &&
+                                                            S_ISDIR(runtimeInfo.st_mode))
     base = std::string(runtime) + "/quorvane";
-  else
-    base = "/tmp/quorvane-" + std::to_string(getuid());
   if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
     if (error != nullptr) *error = "cannot create " + base + ": " + std::strerror(errno);
     return {};

@@ -272,7 +272,9 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
 
 int ProfileTransfer::SaveWorkingFile(bool takeLock, std::string* error) {
   const std::string path = WorkingFilePath(0);
-  if (!Exists(path)) {
+  // A store that holds the keyboard's configuration makes the file when a
+  // full disk kept the read from writing it.
+  if (!Exists(path) && store_.Unread()) {
     if (error != nullptr) *error = path + " does not exist";
     return 0;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -14,12 +15,17 @@ namespace clitest {
 
 class CtlFixture : public ::testing::Test {
  protected:
-  CtlFixture() : sim(folder.path() + "/sim", "kbd", StatePath()) {}
+  CtlFixture() : sim(folder.path() + "/sim", "kbd", StatePath()) {
+    // A runtime folder of its own: the keyboard lock is not shared with
+    // other tests running at the same time.
+    mkdir((folder.path() + "/run").c_str(), 0700);
+  }
 
   std::string StatePath() const { return folder.path() + "/kbd.state"; }
   std::vector<std::string> Environment() const {
     return {"CORVIAL_SIM_DIR=" + folder.path() + "/sim", "XDG_DATA_HOME=" + folder.path() + "/data",
-            "XDG_CONFIG_HOME=" + folder.path() + "/config", "LC_ALL=en_US.UTF-8"};
+            "XDG_CONFIG_HOME=" + folder.path() + "/config",
+            "XDG_RUNTIME_DIR=" + folder.path() + "/run", "LC_ALL=en_US.UTF-8"};
   }
   testsupport::RunResult Ctl(const std::vector<std::string>& arguments) const {
     std::vector<std::string> all = {testsupport::ProgramPath("quorvanectl")};

@@ -183,14 +183,20 @@ TEST_F(HostileInputTest, AnInterruptLetsTheWriteUnderWayFinishOrClosesItsBracket
     SCOPED_TRACE(std::to_string(signals) + " interrupt(s)");
     keyboard->Restore("factory.state");
     // Slow replies, so the signal arrives in the middle of the work.
-    ASSERT_EQ(keyboard->sim().Control("latency 15"), "");
-    testsupport::RunningProgram run(keyboard->Command({"import", Path("one.fwc")}),
-                                    keyboard->Environment());
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    for (int i = 0; i < signals; ++i) run.Signal(i == 0 ? SIGINT : SIGTERM);
+    ASSERT_EQ(keyboard->sim().Control("latency 40"), "");
+    std::vector<std::string> environment = keyboard->Environment();
+    environment.push_back("QUORVANE_REPLY_TIMEOUT_MS=500");  // longer than the latency
+    testsupport::RunningProgram run(keyboard->Command({"import", Path("one.fwc")}), environment);
+    // Well into the write, which follows the read of the whole keyboard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    run.Signal(SIGINT);
+    if (signals == 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      run.Signal(SIGTERM);
+    }
     const auto result = run.Wait();
     ASSERT_EQ(keyboard->sim().Control("clear-faults"), "");
-    EXPECT_EQ(result.status, signals == 1 ? 130 : 143) << result.err;
+    EXPECT_EQ(result.status, 130) << "the first signal's number" << result.err;
     EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
     const std::string now = keyboard->Dump();
     if (signals == 1)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -18,7 +19,11 @@ namespace clitest {
 
 class SharedKeyboard {
  public:
-  SharedKeyboard() : sim_(folder_.path() + "/sim", "kbd", folder_.path() + "/kbd.state") {}
+  SharedKeyboard() : sim_(folder_.path() + "/sim", "kbd", folder_.path() + "/kbd.state") {
+    // A runtime folder of its own: the keyboard lock is not shared with
+    // other tests running at the same time.
+    mkdir(Path("run").c_str(), 0700);
+  }
 
   const std::string& folder() const { return folder_.path(); }
   const testsupport::SimProcess& sim() const { return sim_; }

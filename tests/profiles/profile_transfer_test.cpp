@@ -67,6 +67,7 @@ class ProfileTransferTest : public ::testing::Test {
     macros[1].SetRepeatCount(3);
     macros[1].SetActions({{50, 0x02A, 0}, {20, 0x02A, 1}});
     store.ReplaceMacros(macros);
+    store.SetUnread(false);  // the whole configuration, as from a file
     ASSERT_EQ(transfer.ApplyStoreToDevice(true), 1);
     store.Empty();
   }
