@@ -13,6 +13,7 @@
 
 #include "device/device_service.h"
 #include "device/keyboard_commands.h"
+#include "device/keyboard_lock.h"
 #include "device/report_packet.h"
 #include "device/result_codes.h"
 #include "device/settings_block.h"
@@ -41,6 +42,23 @@ void BM_Transaction(benchmark::State& state) {
       break;
     }
   }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The same with the keyboard lock every program takes: an flock and its
+// release per transaction when no sequence holds it already.
+void BM_TransactionWithKeyboardLock(benchmark::State& state) {
+  SetLatency(state);
+  device::KeyboardLock lock(testsupport::RealService::Get().folder() + "/keyboard.lock");
+  rig->link->SetKeyboardLock(&lock);
+  device::SettingsBlock block{};
+  for (auto _ : state) {
+    if (device::ReadSettingsBlock(*rig->link, block) != device::kResultOk) {
+      state.SkipWithError("transaction failed");
+      break;
+    }
+  }
+  rig->link->SetKeyboardLock(nullptr);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -74,6 +92,7 @@ void BM_BareRoundTrip(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Transaction)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransactionWithKeyboardLock)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRoundTrip)->Arg(0)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -16,11 +16,16 @@ namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
-std::string ProgramName() {
-  std::ifstream comm("/proc/self/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name.empty() ? "a program" : name;
+// What the lock file says of its holder, worked out once per process.
+const std::string& HolderText() {
+  static const std::string text = [] {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return (name.empty() ? std::string("a program") : name) + ", process " +
+           std::to_string(getpid()) + "\n";
+  }();
+  return text;
 }
 
 }  // namespace
@@ -48,7 +53,7 @@ bool KeyboardLock::OpenFile() {
 }
 
 void KeyboardLock::WriteHolder() {
-  const std::string text = ProgramName() + ", process " + std::to_string(getpid()) + "\n";
+  const std::string& text = HolderText();
   if (ftruncate(fd_, 0) == 0 && pwrite(fd_, text.data(), text.size(), 0) < 0) {
     // Only a hint for the messages of those who wait.
   }
