@@ -9,11 +9,14 @@ int ApplyChanges(CliSession& session, bool allSlots) {
   std::lock_guard lock(session.store().mutex());
   std::string saveError;
   const int saved = session.transfer().SaveWorkingFile(false, &saveError);
+  const int shown = session.window().messagesShown();
   const int applied = session.transfer().ApplyStoreToDevice(allSlots);
   if (applied != 1) {
     const device::BracketResult& write = session.transfer().LastWrite();
     // A refusal before anything was sent has been reported already.
-    if (write.result == 0 && !write.maybePartial && session.link().DeviceCount() > 0) return 1;
+    if (write.result == 0 && !write.maybePartial && session.link().DeviceCount() > 0 &&
+        session.window().messagesShown() != shown)
+      return 1;
     return Fail("the keyboard did not take the change: " +
                 DescribeDeviceResult(session, write.result));
   }

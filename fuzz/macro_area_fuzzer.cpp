@@ -27,12 +27,14 @@ std::vector<uint8_t> Encode(const model::MacroList& macros, bool withNames) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // A copy of exactly `size` bytes, so that any read past the end is caught.
   const std::vector<uint8_t> input(data, data + size);
+  model::MacroAreaIsTorn(input);
   const model::MacroList first = model::DecodeMacroArea(input, kPrefix);
   if (first.size() > static_cast<std::size_t>(model::kMaxMacros)) std::abort();
 
   for (bool withNames : {true, false}) {
     const std::vector<uint8_t> area = Encode(first, withNames);
     if (area.empty()) continue;  // more than 65535 bytes
+    if (model::MacroAreaIsTorn(area)) std::abort();  // what we write is whole
     const model::MacroList second = model::DecodeMacroArea(area, kPrefix);
     if (second.size() != first.size()) std::abort();
     for (std::size_t i = 0; i < second.size(); ++i) {

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a profile file. Checking the header and loading must
-// stay inside the bytes; whatever loads must save, and the saved file must
+// Arbitrary bytes as a profile file. Checking the header, checking the whole
+// file and loading must stay inside the bytes; a file that passes the whole
+// check must load whole; whatever loads must save, and the saved file must
 // pass the header check, load whole and give back the same store and, saved
 // again, the same bytes.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "model/config_store.h"
+#include "profiles/profile_check.h"
 #include "profiles/profile_file.h"
 
 namespace {
@@ -37,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   profiles::IsValidProfileHeader(input);
 
   model::ConfigStore first;
-  profiles::LoadProfileBytes(first, input);
+  const bool checked = profiles::CheckProfileBytes(input).ok();
+  const int loaded = profiles::LoadProfileBytes(first, input);
+  Require(!checked || loaded == profiles::kProfileOk);
   std::vector<uint8_t> saved;
   Require(profiles::SerializeProfile(first, &saved));
   Require(profiles::IsValidProfileHeader(saved));
