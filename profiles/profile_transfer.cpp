@@ -272,10 +272,13 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
 
 int ProfileTransfer::SaveWorkingFile(bool takeLock, std::string* error) {
   const std::string path = WorkingFilePath(0);
-  // A store that holds the keyboard's configuration makes the file when a
-  // full disk kept the read from writing it.
-  if (!Exists(path) && store_.Unread()) {
-    if (error != nullptr) *error = path + " does not exist";
+  // The working file mirrors the keyboard: a store that does not hold the
+  // keyboard's configuration must not replace it. One that does makes the
+  // file when a full disk kept the read from writing it.
+  if (store_.Unread()) {
+    if (error != nullptr)
+      *error = Exists(path) ? "the keyboard has not been read, so its working file is kept"
+                            : path + " does not exist";
     return 0;
   }
   return SaveProfileFile(store_, takeLock, path, error);

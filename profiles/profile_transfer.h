@@ -89,9 +89,9 @@ class ProfileTransfer {
   bool CanWriteKeyboard() const;
   // The bracket of the last ApplyStoreToDevice that got as far as writing.
   const device::BracketResult& LastWrite() const { return lastWrite_; }
-  // Saves the store to the working file when that file exists, or when the
-  // store holds the keyboard's configuration; 0 with the reason in `error`
-  // (may be null) otherwise.
+  // Saves the store to the working file when the store holds the keyboard's
+  // configuration (it is not unread), making the file when it is missing; 0
+  // with the reason in `error` (may be null) otherwise.
   int SaveWorkingFile(bool takeLock, std::string* error = nullptr);
   // Makes `slot` the keyboard's active profile, settling unapplied edits.
   int SelectProfile(int slot);

@@ -153,13 +153,21 @@ TEST_F(ProfileTransferTest, AFailedReadIsNeverAnEmptyKeyboardToWriteBack) {
       << transfer.LastReadProblem();
   EXPECT_FALSE(transfer.CanWriteKeyboard());
 
-  // Apply is refused, and nothing reaches the keyboard from that view.
+  // Apply is refused, and nothing reaches the keyboard or the working file
+  // (which still mirrors the keyboard) from that view.
+  std::string working;
+  ASSERT_EQ(platform::ReadWholeFile(transfer.WorkingFilePath(0), &working),
+            platform::ReadStatus::kOk);
   service.ClearSent();
   {
     std::lock_guard lock(store.mutex());
     store.SetAction(0, 0x30, model::kActionDisabled, 0, 0);
+    EXPECT_EQ(transfer.SaveWorkingFile(false), 0);
     EXPECT_EQ(transfer.ApplyStoreToDevice(true), 0);
   }
+  std::string workingAfter;
+  platform::ReadWholeFile(transfer.WorkingFilePath(0), &workingAfter);
+  EXPECT_EQ(workingAfter, working);
   EXPECT_TRUE(service.Sent().empty());
   EXPECT_EQ(window.texts().back(), "#Error") << "KEYBOARD_READ_FAILED, not in this test's table";
   EXPECT_TRUE(std::equal(area.begin(), area.end(), keyboard.MacroArea().begin()));
