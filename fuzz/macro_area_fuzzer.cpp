@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   for (bool withNames : {true, false}) {
     const std::vector<uint8_t> area = Encode(first, withNames);
-    if (area.empty()) continue;  // more than 65535 bytes
+    if (area.empty()) continue;                      // more than 65535 bytes
     if (model::MacroAreaIsTorn(area)) std::abort();  // what we write is whole
     const model::MacroList second = model::DecodeMacroArea(area, kPrefix);
     if (second.size() != first.size()) std::abort();
