@@ -6,6 +6,7 @@ namespace cli {
 
 int ApplyChanges(CliSession& session, bool allSlots) {
   session.window().SetApplyPending(true);
+  session.WillChangeKeyboard();
   std::lock_guard lock(session.store().mutex());
   std::string saveError;
   const int saved = session.transfer().SaveWorkingFile(false, &saveError);

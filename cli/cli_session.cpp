@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/single_instance.h"
 #include "cli/interrupts.h"
 #include "cli/terminal_text.h"
 #include "device/device_service.h"
 #include "device/result_codes.h"
 #include "platform/program_folder.h"
+#include "platform/runtime_folder.h"
 #include "settings/app_settings.h"
 
 namespace cli {
@@ -93,6 +95,12 @@ CliSession::CliSession(const device::DeviceServiceApi& api)
 
 CliSession::~CliSession() {
   held_.reset();
+  if (changing_) {
+    // Whether or not a tray program runs: a moment's wait at most.
+    if (const std::string folder = platform::RuntimeFolder(); !folder.empty())
+      app::SendToRunningInstance(folder, app::InstanceRequest::kReload,
+                                 std::chrono::milliseconds(2000));
+  }
   settings::InstallLanguageTable(nullptr);
 }
 

@@ -55,6 +55,11 @@ class CliSession {
   // keyboard.
   bool LoadFromKeyboard();
 
+  // The command is about to write to the keyboard. When the session ends,
+  // after the keyboard is free again, a running tray program is told to
+  // read it again, so it never writes back over this change.
+  void WillChangeKeyboard() { changing_ = true; }
+
  private:
   explicit CliSession(const device::DeviceServiceApi& api);
 
@@ -67,6 +72,7 @@ class CliSession {
   model::DefaultMatrix defaultMatrix_;
   CliWindow window_;
   std::unique_ptr<profiles::ProfileTransfer> transfer_;
+  bool changing_ = false;
 };
 
 // "quorvanectl: <message>" on stderr; returns the exit status 1.

@@ -158,6 +158,7 @@ int RunPaint(int argc, char** argv) {
                 slot + " --effect 20'");
   }
 
+  session->WillChangeKeyboard();
   if (const int result = custom->colours.LoadLayout(); result != device::kResultOk)
     return Fail("the keyboard did not take the colour layout in use: " +
                 DescribeDeviceResult(*session, result) +
@@ -233,6 +234,7 @@ int RunLayout(int argc, char** argv) {
   auto& colours = custom->colours;
   bool saved = true;
   if (index) {
+    session->WillChangeKeyboard();
     const int result = colours.ChooseLayout(*index).value_or(0);
     saved = colours.LastFileWritesOk();
     if (result != device::kResultOk) return Fail("the keyboard did not take the layout's colours");

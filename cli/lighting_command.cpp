@@ -222,6 +222,7 @@ int RunLighting(int argc, char** argv) {
     Show(state, changes.json);
     return 0;
   }
+  session->WillChangeKeyboard();
   if (mode == Mode::kDefaults) {
     session->transfer().EnsureProfileFolder();
     if (const int result = control.RestoreDefaults(); result != 1)

@@ -37,6 +37,7 @@ int RunProfile(int argc, char** argv) {
     std::printf("%d\n", active);
     return 0;
   }
+  session->WillChangeKeyboard();
   transfer.SetActiveSlot(wanted);
   if (transfer.LastSettingsResult() != 1)
     return Fail("the keyboard did not switch to profile " + std::to_string(wanted) + ": " +

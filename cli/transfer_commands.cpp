@@ -52,6 +52,7 @@ int RunImport(int argc, char** argv) {
     return Fail(settings::Text("MAIN_PROMPT_INPORT"));
   }
   if (!session->LoadFromKeyboard()) return 1;
+  session->WillChangeKeyboard();
   const profiles::ImportOutcome outcome =
       profiles::ImportProfileFile(session->transfer(), session->store(), session->window(), path);
   if (!outcome.check.ok()) return Fail(profiles::DescribeProfileProblem(outcome.check, path));

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
+#include "app/single_instance.h"
 #include "tests/cli/shared_keyboard.h"
 #include "tests/profiles/profile_bytes.h"
 #include "tests/support/small_disk.h"
@@ -171,6 +173,29 @@ TEST_F(HostileInputTest, WithTwoKeyboardsTheUserIsToldWhichAndChooses) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "quorvanectl: there is no keyboard 3 attached\n");
   EXPECT_EQ(keyboard->Ctl({"--device", "x", "profile"}).status, 2);
+}
+
+TEST_F(HostileInputTest, ARunningTrayProgramIsToldOfEveryChangeAndOfNothingElse) {
+  // The tray program's side of it: the lock and the socket it listens on.
+  const std::string runtime = Path("run/quorvane");
+  mkdir(runtime.c_str(), 0700);
+  app::SingleInstance tray(runtime);
+  ASSERT_EQ(tray.TryClaim(), app::SingleInstance::Claim::kFirst);
+  auto told = [&](const std::vector<std::string>& command) {
+    auto run = std::async(std::launch::async, [&] { return keyboard->Ctl(command); });
+    // A command that tells waits for the answer, so it cannot end before
+    // its request is taken.
+    std::optional<app::InstanceRequest> request;
+    while (run.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+      if (auto accepted = tray.Accept()) request = accepted;
+    EXPECT_EQ(run.get().status, 0) << command[0];
+    return request;
+  };
+  EXPECT_EQ(told({"assign", "F5", "key:A"}), app::InstanceRequest::kReload);
+  EXPECT_EQ(told({"profile", "1"}), app::InstanceRequest::kReload);
+  EXPECT_EQ(told({"lighting", "set", "--brightness", "1"}), app::InstanceRequest::kReload);
+  EXPECT_EQ(told({"keys"}), std::nullopt) << "reading changes nothing";
+  EXPECT_EQ(told({"lighting"}), std::nullopt);
 }
 
 TEST_F(HostileInputTest, AnInterruptLetsTheWriteUnderWayFinishOrClosesItsBracket) {

@@ -1,0 +1,75 @@
+// One Quorvane per user. The first program to start holds a lock file with
+// flock (the kernel releases it when the process dies, so a crash never
+// leaves a stale lock) and listens on a Unix socket beside it (mode 0600, in
+// the user's runtime folder). A later start finds the lock held and hands
+// its request to the running program over the socket instead of running:
+// OPEN shows its window, KILL closes it, RELOAD (from quorvanectl after it
+// changed the keyboard) makes it read the keyboard again.
+//
+// Standard C++ and POSIX only, so quorvanectl can tell the tray program too.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+inline constexpr const char* kInstanceName = "PX42T07B-1_M710LTX_204-Q";
+
+enum class InstanceRequest { kOpen, kKill, kReload };
+
+std::string_view RequestWord(InstanceRequest request);
+std::optional<InstanceRequest> ParseRequestWord(std::string_view word);
+
+class SingleInstance {
+ public:
+  // In `folder` (the runtime folder): the lock file and the socket named
+  // after the instance.
+  explicit SingleInstance(std::string folder);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  enum class Claim {
+    kFirst,     // this process runs: the lock is held, the socket listens
+    kRunning,   // another program holds the lock
+    kUnusable,  // the folder, lock or socket cannot be used
+  };
+  // Takes the lock when nobody holds it and starts listening.
+  Claim TryClaim(std::string* error = nullptr);
+
+  // The listening socket (non-blocking) to watch for readability; -1 before
+  // TryClaim succeeded. Accept then takes one request.
+  int ListeningSocket() const { return listener_; }
+  // One request from a later start, answered with "ok" so that the sender
+  // knows it arrived; none when the caller sent nothing usable.
+  std::optional<InstanceRequest> Accept();
+
+  // Gives up the lock and the socket (the program's Close).
+  void Release();
+
+  const std::string& lockPath() const { return lockPath_; }
+  const std::string& socketPath() const { return socketPath_; }
+
+ private:
+  std::string lockPath_;
+  std::string socketPath_;
+  int lockFd_ = -1;
+  int listener_ = -1;
+};
+
+enum class SendResult {
+  kDelivered,
+  kNoInstance,  // nobody holds the lock: no program runs
+  kNoAnswer,    // the program runs but did not take the request in time
+};
+
+// Hands `request` to the program that holds the lock in `folder`. A program
+// still starting up may not listen yet: it is asked again until `patience`
+// has passed.
+SendResult SendToRunningInstance(const std::string& folder, InstanceRequest request,
+                                 std::chrono::milliseconds patience = std::chrono::seconds(5));
+
+}  // namespace app
