@@ -1,0 +1,97 @@
+// The core reaches the window only on the window's thread: sent calls wait
+// for it, posted ones are queued, and everything keeps its order.
+#include "app/window_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "tests/support/recording_window.h"
+
+namespace {
+
+using platform::WindowMessage;
+
+// Records on which thread each call ran.
+class ThreadCheckingWindow : public testsupport::RecordingWindow {
+ public:
+  void SendWindowMessage(const WindowMessage& message) override {
+    onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+    RecordingWindow::SendWindowMessage(message);
+  }
+  void PostWindowMessage(const WindowMessage& message) override {
+    onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+    RecordingWindow::PostWindowMessage(message);
+  }
+  void HideWindow() override {
+    onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+    RecordingWindow::HideWindow();
+  }
+  platform::MessageAnswer ShowMessage(std::string_view text, platform::MessageButtons buttons,
+                                      bool topmost) override {
+    onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+    return RecordingWindow::ShowMessage(text, buttons, topmost);
+  }
+  std::atomic<bool> onWindowThread{true};
+};
+
+// Runs `work` on a thread of its own while the window's thread keeps
+// handling events, as the presence handler runs beside the window.
+void OnWorker(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  worker.join();
+  QCoreApplication::processEvents();
+}
+
+TEST(WindowBridgeTest, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
+  ThreadCheckingWindow window;
+  app::WindowBridge bridge(window);
+  window.Answer(platform::MessageAnswer::kNo);
+  std::vector<uint32_t> seenBySender;
+  OnWorker([&] {
+    bridge.PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
+    bridge.SendWindowMessage({platform::kMsgProfilesRead, platform::kCodeProfilesRead, 0});
+    // A sent message has been handled when the call returns.
+    for (const WindowMessage& m : window.sent()) seenBySender.push_back(m.id);
+    bridge.HideWindow();
+    EXPECT_EQ(bridge.ShowMessage("Apply first?", platform::MessageButtons::kYesNoDefaultNo, false),
+              platform::MessageAnswer::kNo);
+  });
+  EXPECT_TRUE(window.onWindowThread);
+  EXPECT_EQ(seenBySender, (std::vector<uint32_t>{platform::kMsgProfilesRead}));
+  ASSERT_EQ(window.posted().size(), 1u);
+  EXPECT_EQ(window.hides(), 1);
+  EXPECT_EQ(window.texts(), (std::vector<std::string>{"Apply first?"}));
+}
+
+TEST(WindowBridgeTest, OnTheWindowsThreadSentCallsRunAtOncePostedOnesWaitTheirTurn) {
+  ThreadCheckingWindow window;
+  app::WindowBridge bridge(window);
+  bridge.SendWindowMessage({platform::kMsgIndicator, platform::kCodeIndicator, 0});
+  EXPECT_EQ(window.sent().size(), 1u);
+  bridge.PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
+  EXPECT_TRUE(window.posted().empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.posted().size(), 1u);
+
+  EXPECT_FALSE(bridge.IsReady());
+  bridge.MarkReady();
+  bool readyOnWorker = false;
+  OnWorker([&] { readyOnWorker = bridge.IsReady(); });
+  EXPECT_TRUE(readyOnWorker);
+
+  bridge.SetApplyPending(true);
+  bool pendingOnWorker = false;
+  OnWorker([&] { pendingOnWorker = bridge.IsApplyPending(); });
+  EXPECT_TRUE(pendingOnWorker);
+}
+
+}  // namespace
