@@ -105,6 +105,8 @@ class ProfileTransfer {
   // Set when the program starts with "/Start" or without a keyboard: the
   // window then does not open by itself.
   void SetFirstPresence() { firstPresence_ = true; }
+  // The last presence handled: whether the keyboard is there.
+  bool KeyboardPresent() const { return lastPresence_; }
 
   uint32_t macroCapacity() const { return macroCapacity_; }
   model::DefaultMatrix& defaultMatrix() { return defaultMatrix_; }
@@ -126,7 +128,7 @@ class ProfileTransfer {
   // A write of all three profiles failed: the next write completes it.
   bool allSlotsPending_ = false;
   std::atomic<uint32_t> macroCapacity_{0};
-  bool lastPresence_ = false;
+  std::atomic<bool> lastPresence_{false};
   std::atomic<bool> firstPresence_{false};
   bool selectionGuard_ = false;
   mutable std::mutex menuMutex_;

@@ -91,4 +91,14 @@ void ApplyControlStyle(QApplication* application) {
   application->setStyleSheet(ControlStyleSheet());
 }
 
+CaptionStyle ButtonCaption(int pointSize) {
+  const SkinColours& colours = Colours();
+  CaptionStyle style;
+  style.enabled = true;
+  style.pointSize = pointSize;
+  style.face = QStringLiteral("DejaVu Sans");
+  style.colours = {colours.text, Qt::white, colours.text, colours.dimText, colours.window};
+  return style;
+}
+
 }  // namespace skin

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include "skin/png_button.h"
+
 class QApplication;
 
 namespace skin {
@@ -23,6 +25,10 @@ struct SkinColours {
 const SkinColours& Colours();
 
 inline constexpr int kTooltipDelayMs = 300;
+
+// The caption look of the windows' captioned image buttons: light grey,
+// dimmed when disabled.
+CaptionStyle ButtonCaption(int pointSize = 9);
 
 QString ControlStyleSheet();
 void ApplyControlStyle(QApplication* application);

@@ -36,16 +36,6 @@ std::unique_ptr<skin::CBaseDialog> PreviewContext::Window(int templateId,
   return window;
 }
 
-skin::CaptionStyle ButtonCaption(int pointSize) {
-  const skin::SkinColours& colours = skin::Colours();
-  skin::CaptionStyle style;
-  style.enabled = true;
-  style.pointSize = pointSize;
-  style.face = QStringLiteral("DejaVu Sans");
-  style.colours = {colours.text, Qt::white, colours.text, colours.dimText, colours.window};
-  return style;
-}
-
 skin::CPngButton* AddButton(skin::CBaseDialog* window, const std::string& skinFile,
                             const std::string& key, const QPixmap* const images[5]) {
   auto* button = new skin::CPngButton(window);

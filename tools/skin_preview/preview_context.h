@@ -12,6 +12,7 @@
 #include "settings/language_table.h"
 #include "skin/base_dialog.h"
 #include "skin/color_static.h"
+#include "skin/control_style.h"
 #include "skin/png_button.h"
 #include "skin/skin_placement.h"
 
@@ -38,8 +39,7 @@ class PreviewContext {
   std::map<std::string, QPixmap> pictures_;
 };
 
-// The caption look of the captioned buttons: light grey, dimmed when disabled.
-skin::CaptionStyle ButtonCaption(int pointSize = 9);
+using skin::ButtonCaption;
 
 // A button placed from the skin with the five images of a picture set.
 skin::CPngButton* AddButton(skin::CBaseDialog* window, const std::string& skinFile,

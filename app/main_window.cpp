@@ -1,0 +1,471 @@
+#include "app/main_window.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <thread>
+
+#include "app/single_instance.h"
+#include "device/device_service.h"
+#include "device/keyboard_commands.h"
+#include "device/result_codes.h"
+#include "device/settings_block.h"
+#include "model/button_table.h"
+#include "model/key_description.h"
+#include "model/key_table.h"
+#include "profiles/profile_file.h"
+#include "settings/language_table.h"
+#include "skin/skin_images.h"
+#include "skin/skin_layout.h"
+#include "skin/window_message.h"
+
+namespace app {
+namespace {
+
+MessageSeam& Seam() {
+  static MessageSeam seam;
+  return seam;
+}
+
+QString Text(const char* key) {
+  return QString::fromStdString(settings::Text(key));
+}
+
+QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, const QString& caption,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton) {
+  if (Seam()) return Seam()(text, caption, buttons);
+  QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+constexpr const char* kFirmwareUpdater = "V0108-PX42T07B-1-US-UK-RTN4K2-20191221";
+
+}  // namespace
+
+void SetMessageSeam(MessageSeam seam) {
+  Seam() = std::move(seam);
+}
+
+CQuorvaneDlg::CQuorvaneDlg(Options options)
+    : skin::CBaseDialog(kMainTemplate, nullptr, options.programFolder + "/" + skin::kMainSkin,
+                        options.programFolder + "/Skins"),
+      options_(std::move(options)),
+      skinFile_(options_.programFolder + "/" + skin::kMainSkin),
+      appSettings_(settings::UserRegistry()),
+      bridge_(*this) {}
+
+CQuorvaneDlg::~CQuorvaneDlg() {
+  Close();
+}
+
+skin::CPngButton* CQuorvaneDlg::Control(int id) const {
+  const auto found = buttons_.find(id);
+  return found == buttons_.end() ? nullptr : found->second;
+}
+
+void CQuorvaneDlg::OnInitDialog() {
+  skin::CBaseDialog::OnInitDialog();
+  // Loading the service: without it (or one of its exports) nothing works.
+  if (!device::LoadDeviceService(options_.programFolder, &api_)) device::EndSilently();
+  std::string lockProblem;
+  if (const std::string lockPath = device::KeyboardLock::DefaultPath(&lockProblem);
+      !lockPath.empty()) {
+    keyboardLock_ = std::make_unique<device::KeyboardLock>(lockPath);
+  } else {
+    std::fprintf(stderr, "quorvane: other programs cannot be kept off the keyboard: %s\n",
+                 lockProblem.c_str());
+  }
+  link_ = std::make_unique<device::DeviceLink>(api_);
+  link_->SetKeyboardLock(keyboardLock_.get());
+  transfer_ = std::make_unique<profiles::ProfileTransfer>(
+      *link_, store_, defaultMatrix_, bridge_, profiles::ProfileTransfer::DefaultProfileFolder(),
+      options_.programFolder);
+  if (options_.startInTray) transfer_->SetFirstPresence();
+  transfer_->ForgetActiveSlot();
+  {
+    std::lock_guard lock(store_.mutex());
+    store_.Empty();
+    profiles::CreateEmptyImage(store_, "", 0, true);
+  }
+  SetApplyPending(false);
+
+  const std::string folder = options_.programFolder + "/Skins/";
+  pictures_.normal = skin::LoadSkinPicture(folder + "main_normal.jpg");
+  pictures_.over = skin::LoadSkinPicture(folder + "main_over.jpg");
+  pictures_.down = skin::LoadSkinPicture(folder + "main_down.jpg");
+  pictures_.disabled = skin::LoadSkinPicture(folder + "main_disable.jpg");
+  buttons_ = LayOutMainWindow(this, skinFile_, pictures_);
+  for (const auto& [id, button] : buttons_) {
+    const int command = id;
+    connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
+  }
+  ApplyFlip();
+  setWindowTitle(Text("MAIN_CAPTION"));
+  setWindowFlag(Qt::Tool, true);
+  tray_ = std::make_unique<CTrayIcon>(options_.programFolder + "/Skins",
+                                      [this](int command) { OnCommand(command); });
+  StartDeviceLink();
+  PostWindowMessage({platform::kMsgInit, kCodeInit, 0});
+  SendWindowMessage({platform::kMsgLanguage, kCodeLanguage, settings::LanguageIndex()});
+}
+
+void CQuorvaneDlg::StartDeviceLink() {
+  channels_ = std::make_unique<device::StatusChannels>(*link_, bridge_);
+  const int count = channels_->Start([this](int present) {
+    if (!closing_) transfer_->PresenceHandler(present);
+  });
+  if (count == 0) transfer_->SetFirstPresence();
+}
+
+void CQuorvaneDlg::SendWindowMessage(const platform::WindowMessage& message) {
+  OnWindowMessage(message);
+}
+
+void CQuorvaneDlg::PostWindowMessage(const platform::WindowMessage& message) {
+  skin::PostWindowMessage(this, message.id, message.wParam, message.lParam);
+}
+
+void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
+  if (closing_) return;
+  switch (message.id) {
+    case platform::kMsgInit:
+      if (message.wParam != kCodeInit) return;
+      tray_->Create(Text("KEYBOARD_TRAY_DESC"), [](int command) {
+        return Text(command == kTrayOpenCommand    ? "MENU_11"
+                    : command == kTrayAboutCommand ? "MENU_22"
+                                                   : "MENU_33");
+      });
+      tray_->SetIcon(normalIcon_);
+      transfer_->BuildProfileMenu(true);
+      bridge_.MarkReady();
+      hide();
+      return;
+    case platform::kMsgOpen:
+      if (message.wParam != platform::kCodeOpen) return;
+      Open();
+      CheckFirmware();
+      return;
+    case platform::kMsgKill:
+      if (message.wParam != kCodeKill) return;
+      Close();
+      return;
+    case platform::kMsgProfilesRead:
+      if (message.wParam != platform::kCodeProfilesRead) return;
+      // The read takes hundreds of transactions: off the window's thread.
+      worker_.Run([this] { transfer_->ReloadFromDevice(false); },
+                  [this] {
+                    const int active = transfer_->GetActiveSlot();
+                    if (active >= 0) ShowPressedProfile(active);
+                  });
+      return;
+    case platform::kMsgDeviceGone:
+      return;
+    case platform::kMsgIndicator:
+      if (message.wParam != platform::kCodeIndicator) return;
+      ShowAssignments(transfer_->GetActiveSlot());
+      return;
+    case platform::kMsgLanguage:
+      if (message.wParam != kCodeLanguage) return;
+      SetTexts(static_cast<int>(message.lParam));
+      return;
+    default:
+      skin::CBaseDialog::OnWindowMessage(message);
+  }
+}
+
+void CQuorvaneDlg::SetTexts(int languageIndex) {
+  auto text = [languageIndex](const char* key) {
+    return QString::fromStdString(settings::LookupText(key, languageIndex));
+  };
+  const struct {
+    int id;
+    const char* key;
+  } captions[] = {{kFirstProfileButton, "PROFILE_1"},     {kFirstProfileButton + 1, "PROFILE_2"},
+                  {kFirstProfileButton + 2, "PROFILE_3"}, {kMacroButton, "PROFILE_MACRO"},
+                  {kDefaultButton, "PROFILE_DEFAULT"},    {kOkButton, "PROFILE_OK"},
+                  {kCancelButton, "PROFILE_CANCLE"},      {kApplyButton, "PROFILE_APPLY"}};
+  for (const auto& caption : captions)
+    if (skin::CPngButton* button = Control(caption.id)) button->setText(text(caption.key));
+  const struct {
+    int id;
+    const char* key;
+  } tips[] = {{kMinimiseButton, "MAIN_MINIMIZE_PROMPT"},
+              {kMenuButton, "MAIN_MENU_PROMPT"},
+              {kCloseButton, "MAIN_CLOSE_PROMPT"},
+              {kHelpButton, "MAIN_HELP_PROMPT"}};
+  for (const auto& tip : tips)
+    if (skin::CPngButton* button = Control(tip.id)) button->SetTooltip(text(tip.key), true);
+}
+
+void CQuorvaneDlg::Open() {
+  if (!transfer_->KeyboardPresent()) {
+    ShowMessage(settings::Text("MAIN_NO_DEVICE_PROMPT"), platform::MessageButtons::kOk, false);
+    return;
+  }
+  setWindowFlag(Qt::Tool, false);
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CQuorvaneDlg::CheckFirmware() {
+  if (options_.startInTray) return;
+  auto version = std::make_shared<uint16_t>(0);
+  worker_.Run(
+      [this, version] {
+        device::SettingsBlock block{};
+        if (device::ReadSettingsBlock(*link_, block) == device::kResultOk)
+          *version = device::FirmwareVersion(block);
+      },
+      [this, version] {
+        if (*version == 0 || *version >= kLowestFirmware) return;
+        QThread::msleep(10);
+        const auto answer = Ask(this, QStringLiteral("Die aktuelle Version ist zu niedrig!"),
+                                QStringLiteral("Aktualisierung der Version"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        // Cancel ends the program at once, without the Close steps.
+        if (answer != QMessageBox::Ok) _exit(0);
+        QThread::msleep(10);
+        const QString helpFolder = QString::fromStdString(options_.programFolder + "/Help");
+        const QString updater = helpFolder + "/" + kFirmwareUpdater;
+        if (QFileInfo(updater).isExecutable())
+          QProcess::startDetached(updater, {QStringLiteral("Im Upgrade")}, helpFolder);
+      });
+}
+
+void CQuorvaneDlg::HandleRequest(int request) {
+  switch (static_cast<InstanceRequest>(request)) {
+    case InstanceRequest::kOpen:
+      PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
+      return;
+    case InstanceRequest::kKill:
+      PostWindowMessage({platform::kMsgKill, kCodeKill, 0});
+      return;
+    case InstanceRequest::kReload:
+      // Another program changed the keyboard: read it again, as on arrival.
+      if (transfer_->KeyboardPresent())
+        PostWindowMessage({platform::kMsgProfilesRead, platform::kCodeProfilesRead, 0});
+      return;
+  }
+}
+
+void CQuorvaneDlg::OnCommand(int command) {
+  if (closing_) return;
+  if (command >= kFirstProfileButton && command < kFirstProfileButton + 3) {
+    ProfileButton(command - kFirstProfileButton);
+    return;
+  }
+  switch (command) {
+    case kTrayOpenCommand:
+      Open();
+      return;
+    case kTrayExitCommand:
+    case kCloseButton:
+      Close();
+      return;
+    case kOkButton:
+      Apply();
+      hide();
+      return;
+    case kCancelButton:
+      hide();
+      return;
+    case kApplyButton:
+      Apply();
+      return;
+    case kMinimiseButton:
+      showMinimized();
+      return;
+    case kHelpButton:
+      QDesktopServices::openUrl(
+          QUrl::fromLocalFile(QString::fromStdString(options_.programFolder + "/Help/index.html")));
+      return;
+    case kFlipButtonLeft:
+    case kFlipButtonRight:
+      appSettings_.WriteFlip(appSettings_.ReadFlip() == 0 ? 1 : 0);
+      ApplyFlip();
+      return;
+    default:
+      return;
+  }
+}
+
+void CQuorvaneDlg::Apply() {
+  // Input that would change the store waits for the worker; Apply is queued
+  // behind whatever it does.
+  worker_.Run([this] { ApplyNow(); });
+}
+
+int CQuorvaneDlg::ApplyNow() {
+  if (!bridge_.IsApplyPending()) return 1;
+  std::lock_guard lock(store_.mutex());
+  const int saved = transfer_->SaveWorkingFile(false);
+  const int applied = transfer_->ApplyStoreToDevice(false);
+  if (saved != 0 && applied != 0) bridge_.SetApplyPending(false);
+  return applied;
+}
+
+void CQuorvaneDlg::RunApplyCommand() {
+  // The caller waits for it (a question answered Yes): the window's thread
+  // does it while that caller holds the worker.
+  ApplyNow();
+}
+
+void CQuorvaneDlg::ProfileButton(int slot) {
+  if (worker_.Busy()) return;  // the keyboard is being read or written
+  worker_.Run(
+      [this, slot] {
+        if (transfer_->GetActiveSlot() != slot) transfer_->SelectProfile(slot);
+      },
+      [this] {
+        const int active = transfer_->GetActiveSlot();
+        if (active >= 0) ShowPressedProfile(active);
+      });
+}
+
+void CQuorvaneDlg::ShowPressedProfile(int slot) {
+  shownSlot_ = slot;
+  for (int s = 0; s < 3; ++s)
+    if (skin::CPngButton* button = Control(kFirstProfileButton + s))
+      button->SetSelected(s == slot, true);
+}
+
+void CQuorvaneDlg::ApplyFlip() {
+  const bool flipped = appSettings_.ReadFlip() != 0;
+  for (int id = 1010; id <= 1013; ++id)
+    if (skin::CPngButton* button = Control(id)) button->setEnabled(!flipped);
+  for (int id = model::kFirstDKeyButtonId; id <= model::kLastDKeyButtonId; ++id)
+    if (skin::CPngButton* button = Control(id)) button->setEnabled(flipped);
+}
+
+platform::MessageAnswer CQuorvaneDlg::ShowMessage(std::string_view text,
+                                                  platform::MessageButtons buttons, bool) {
+  const QString message = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+  switch (buttons) {
+    case platform::MessageButtons::kOk:
+      Ask(this, message, QString(), QMessageBox::Ok, QMessageBox::Ok);
+      return platform::MessageAnswer::kOk;
+    case platform::MessageButtons::kYesNo:
+      return Ask(this, message, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+                     QMessageBox::Yes
+                 ? platform::MessageAnswer::kYes
+                 : platform::MessageAnswer::kNo;
+    case platform::MessageButtons::kYesNoDefaultNo:
+      return Ask(this, message, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                     QMessageBox::Yes
+                 ? platform::MessageAnswer::kYes
+                 : platform::MessageAnswer::kNo;
+  }
+  return platform::MessageAnswer::kOk;
+}
+
+void CQuorvaneDlg::SetApplyPending(bool pending) {
+  applyPending_ = pending;
+  if (skin::CPngButton* button = Control(kApplyButton)) button->setEnabled(pending);
+}
+
+void CQuorvaneDlg::RefreshKeyButton(int area, int entry) {
+  if (area == transfer_->GetActiveSlot()) ShowAssignments(area);
+  (void)entry;
+}
+
+void CQuorvaneDlg::ShowAssignments(int area) {
+  if (!model::ValidArea(area)) return;
+  std::lock_guard lock(store_.mutex());
+  for (const model::KeyButton& row : model::KeyButtons()) {
+    skin::CPngButton* button = Control(row.controlId);
+    if (button == nullptr) continue;
+    const model::KeyAction action = store_.ActionAt(area, model::SlotOfCode(row.code));
+    button->SetSelected(action.type != model::kActionDefault, true);
+    button->SetTooltip(
+        QString::fromStdString(model::DescribeKey(row.code, 0, action, store_.Macros())), true);
+  }
+  const int bank = channels_ ? channels_->gKeyBank() : 0;
+  for (int g = 0; g < model::kGKeysPerBank; ++g) {
+    skin::CPngButton* button = Control(model::kGKeyButtonIds[static_cast<std::size_t>(g)]);
+    if (button == nullptr) continue;
+    const int entry = model::kFirstGKeyEntry + bank * model::kGKeysPerBank + g;
+    const model::KeyAction action = store_.ActionAt(area, entry);
+    button->SetSelected(action.type != model::kActionDefault, true);
+    button->SetTooltip(QString::fromStdString(model::DescribeKey(
+                           static_cast<model::KeyCode>(model::kFirstGKey + bank * 9 + g),
+                           bank * 9 + g + 1, action, store_.Macros())),
+                       true);
+  }
+}
+
+void CQuorvaneDlg::SetTrayIcon(int mode, int icon) {
+  if (mode == 0 && icon != 0) normalIcon_ = icon;
+  const int shown = mode == 1 ? kIconActivity : normalIcon_;
+  if (tray_) tray_->SetIcon(shown);
+}
+
+void CQuorvaneDlg::SetTrayActivity(bool active) {
+  SetTrayIcon(active ? 1 : 0, 0);
+}
+
+void CQuorvaneDlg::SetProfileButton(std::string_view caption, std::string_view tooltip) {
+  if (skin::CPngButton* button = Control(kProfileManagerButton)) {
+    button->setText(QString::fromStdString(std::string(caption)));
+    button->SetTooltip(QString::fromStdString(std::string(tooltip)), true);
+  }
+}
+
+void CQuorvaneDlg::ShowGKeyBank(int bank) {
+  for (int g = 0; g < 5; ++g)
+    if (skin::CPngButton* button = Control(model::kGKeyButtonIds[static_cast<std::size_t>(g)]))
+      button->setText(QStringLiteral("%1%2").arg(bank == 0 ? 'A' : 'B').arg(g + 1));
+  for (int g = 5; g < 9; ++g)
+    if (skin::CPngButton* button = Control(model::kGKeyButtonIds[static_cast<std::size_t>(g)]))
+      button->setText(QString());
+  if (skin::CPngButton* button = Control(kBankButton)) button->SetSelected(bank != 0, true);
+}
+
+void CQuorvaneDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape do nothing here.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+      event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  skin::CBaseDialog::keyPressEvent(event);
+}
+
+void CQuorvaneDlg::reject() {
+  // The close box hides the window; the program runs on in the tray.
+  hide();
+}
+
+void CQuorvaneDlg::Close() {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  if (tray_) tray_->Remove();
+  // The presence worker may be waiting for this thread to handle a message:
+  // keep handling them while it stops.
+  if (channels_) {
+    std::atomic<bool> stopped = false;
+    std::thread stopper([&] {
+      channels_.reset();
+      stopped = true;
+    });
+    while (!stopped) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    stopper.join();
+  }
+  {
+    std::lock_guard lock(store_.mutex());
+    store_.Empty();
+  }
+  if (options_.closed) options_.closed();
+}
+
+}  // namespace app

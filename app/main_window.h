@@ -1,0 +1,136 @@
+// CQuorvaneDlg: the tray program's one main window. It starts the device
+// link, keeps the store, the profile transfer and the tray icon, handles the
+// private window messages and the commands, and shows the keyboard's key
+// assignments on its image buttons. Device work runs on the device worker;
+// the core reaches the window through the window bridge, so this class's
+// WindowInterface side runs on the window's thread only.
+#pragma once
+
+#include <QMessageBox>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/device_worker.h"
+#include "app/main_window_layout.h"
+#include "app/tray_icon.h"
+#include "app/window_bridge.h"
+#include "device/device_link.h"
+#include "device/keyboard_lock.h"
+#include "device/status_channels.h"
+#include "model/config_store.h"
+#include "model/key_map.h"
+#include "profiles/profile_transfer.h"
+#include "settings/app_settings.h"
+#include "skin/base_dialog.h"
+
+namespace app {
+
+inline constexpr int kMainTemplate = 102;
+inline constexpr uint32_t kCodeInit = 0x494E4954;      // "INIT"
+inline constexpr uint32_t kCodeKill = 0x4C4C494B;      // "KILL"
+inline constexpr uint32_t kCodeLanguage = 0x4C414E47;  // "LANG"
+inline constexpr uint16_t kLowestFirmware = 0x0108;
+
+// Message boxes and questions go through this seam: tests answer them, the
+// program shows them. Given the text, the caption and the buttons; returns
+// the button pressed.
+using MessageSeam = std::function<QMessageBox::StandardButton(
+    const QString& text, const QString& caption, QMessageBox::StandardButtons buttons)>;
+void SetMessageSeam(MessageSeam seam);
+
+class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::string programFolder;
+    // Started with /Start: into the tray, no window and no firmware check.
+    bool startInTray = false;
+    // Called once Close has run (the program then ends).
+    std::function<void()> closed;
+  };
+  explicit CQuorvaneDlg(Options options);
+  ~CQuorvaneDlg() override;
+
+  // A request of a later start (OPEN, KILL) or of quorvanectl (RELOAD).
+  void HandleRequest(int request);
+
+  bool ready() const { return bridge_.IsReady(); }
+  profiles::ProfileTransfer& transfer() { return *transfer_; }
+  model::ConfigStore& store() { return store_; }
+  CTrayIcon* tray() { return tray_.get(); }
+  // A control of the window, by id; null when there is none.
+  skin::CPngButton* Control(int id) const;
+  // The shown profile (0..2), which the profile buttons change.
+  int shownSlot() const { return shownSlot_; }
+  bool busy() const { return worker_.Busy(); }
+
+  // Commands of the window: the buttons, the tray menu, the menus.
+  void OnCommand(int command);
+  // Close: the program ends.
+  void Close();
+
+  // platform::WindowInterface, on the window's thread.
+  platform::MessageAnswer ShowMessage(std::string_view text, platform::MessageButtons buttons,
+                                      bool topmost) override;
+  void SetApplyPending(bool pending) override;
+  bool IsApplyPending() const override { return applyPending_; }
+  void RunApplyCommand() override;
+  void RefreshKeyButton(int area, int entry) override;
+  void ShowAssignments(int area) override;
+  void SendWindowMessage(const platform::WindowMessage& message) override;
+  void PostWindowMessage(const platform::WindowMessage& message) override;
+  bool IsReady() const override { return bridge_.IsReady(); }
+  void HideWindow() override { hide(); }
+  void SetTrayIcon(int mode, int icon) override;
+  bool IsKeyAssignmentOpen() const override { return false; }
+  bool ProfileManagerHasUnappliedChanges() const override { return false; }
+  void ProfileManagerShowSlot(int) override {}
+  void SetProfileButton(std::string_view caption, std::string_view tooltip) override;
+  void ShowGKeyBank(int bank) override;
+  void StartTimer(int, int) override {}
+  void SetTrayActivity(bool active) override;
+
+ protected:
+  void OnInitDialog() override;
+  void OnWindowMessage(const platform::WindowMessage& message) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void reject() override;
+
+ private:
+  void StartDeviceLink();
+  void SetTexts(int languageIndex);
+  void Open();
+  void CheckFirmware();
+  void Apply();
+  int ApplyNow();
+  void ProfileButton(int slot);
+  void ShowPressedProfile(int slot);
+  void ApplyFlip();
+
+  Options options_;
+  std::string skinFile_;
+  settings::ApplicationSettings appSettings_;
+  device::DeviceServiceApi api_{};
+  std::unique_ptr<device::KeyboardLock> keyboardLock_;
+  std::unique_ptr<device::DeviceLink> link_;
+  model::ConfigStore store_;
+  model::DefaultMatrix defaultMatrix_;
+  WindowBridge bridge_;
+  std::unique_ptr<profiles::ProfileTransfer> transfer_;
+  std::unique_ptr<device::StatusChannels> channels_;
+  DeviceWorker worker_;
+  std::unique_ptr<CTrayIcon> tray_;
+  MainPictures pictures_;
+  std::map<int, skin::CPngButton*> buttons_;
+  bool applyPending_ = false;
+  int shownSlot_ = 0;
+  int normalIcon_ = kIconNoKeyboard;
+  bool closing_ = false;
+};
+
+}  // namespace app

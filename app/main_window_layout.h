@@ -1,0 +1,49 @@
+// The controls of the main window that this program lays out from the main
+// skin file, as tables: the on-screen keyboard (105 keys, nine G keys, Fn,
+// the D keys, the lock indicators and the Flip buttons) and the bars around
+// it (profile buttons, OK, Cancel, Apply, the window's own buttons).
+#pragma once
+
+#include <QPixmap>
+#include <map>
+#include <string>
+
+#include "skin/base_dialog.h"
+#include "skin/png_button.h"
+
+namespace app {
+
+// Control ids of the main window.
+inline constexpr int kOkButton = 1;
+inline constexpr int kCancelButton = 2;
+inline constexpr int kProfileManagerButton = 1005;
+inline constexpr int kApplyButton = 1006;
+inline constexpr int kMacroButton = 1007;
+inline constexpr int kLinkButton = 1121;
+inline constexpr int kHelpButton = 1122;
+inline constexpr int kMinimiseButton = 1123;
+inline constexpr int kCloseButton = 1124;
+inline constexpr int kBankButton = 1128;
+inline constexpr int kFlipIndicator = 1129;
+inline constexpr int kFlipButtonLeft = 1130;
+inline constexpr int kFlipButtonRight = 1131;
+inline constexpr int kFirstProfileButton = 1135;
+inline constexpr int kDefaultButton = 1138;
+inline constexpr int kMenuButton = 1139;
+inline constexpr int kSwitchButton = 1144;
+
+// The main window's four shared pictures, by their role.
+struct MainPictures {
+  QPixmap normal;
+  QPixmap over;
+  QPixmap down;
+  QPixmap disabled;
+};
+
+// Every button of the keyboard and the bars, created and placed on
+// `window`, by control id.
+std::map<int, skin::CPngButton*> LayOutMainWindow(skin::CBaseDialog* window,
+                                                  const std::string& skinFile,
+                                                  const MainPictures& pictures);
+
+}  // namespace app

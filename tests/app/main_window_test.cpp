@@ -1,0 +1,117 @@
+// The real main window on Qt's offscreen platform against the real
+// libCorvial.so and a real simulated keyboard: what the keyboard holds is
+// checked through the simulator, not through widgets.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "settings/language_table.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+bool ProcessUntil(const std::function<bool()>& condition, double seconds = 15) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+std::string Field(const std::string& dump, const std::string& key) {
+  const std::string marker = "\"" + key + "\":";
+  const std::size_t at = dump.find(marker);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + marker.size();
+  return dump.substr(start, dump.find_first_of(",}", start) - start);
+}
+
+// The key maps of the dump: "keymaps":["..","..",".."].
+std::vector<std::string> KeyMaps(const std::string& dump) {
+  std::vector<std::string> maps;
+  std::size_t at = dump.find("\"keymaps\":[");
+  if (at == std::string::npos) return maps;
+  const std::size_t end = dump.find(']', at);
+  at = dump.find('"', at + 11);
+  while (at != std::string::npos && at < end) {
+    const std::size_t close = dump.find('"', at + 1);
+    maps.push_back(dump.substr(at + 1, close - at - 1));
+    at = dump.find('"', close + 1);
+  }
+  return maps;
+}
+
+TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
+  testsupport::TempFolder folder;
+  mkdir((folder.path() + "/run").c_str(), 0700);
+  setenv("CORVIAL_SIM_DIR", (folder.path() + "/sim").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder.path() + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").c_str(), 1);
+  settings::LanguageTable languages(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
+  settings::InstallLanguageTable(&languages);
+  std::vector<QString> messages;
+  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    messages.push_back(text);
+    return QMessageBox::Ok;
+  });
+  testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
+
+  bool closed = false;
+  app::CQuorvaneDlg::Options options;
+  options.programFolder = QUORVANE_PROGRAM_DIR;
+  options.closed = [&] { closed = true; };
+  auto window = std::make_unique<app::CQuorvaneDlg>(options);
+  window->Initialise();
+
+  // The arrival reads the whole keyboard, writes the working file and opens
+  // the window, once.
+  ASSERT_TRUE(ProcessUntil([&] { return window->isVisible() && !window->busy(); }));
+  const std::string stats = sim.Control("stats");
+  const long received = std::stol(stats.substr(stats.find('=') + 1));
+  EXPECT_GE(received, 1 + 7 + 1 + 21 + 1) << "settings, matrix, three key maps, macros";
+  struct stat info;
+  EXPECT_EQ(stat((folder.path() + "/data/M710LTX_204-Q/$Profile0").c_str(), &info), 0);
+  EXPECT_FALSE(window->store().Unread());
+  EXPECT_EQ(window->shownSlot(), 0) << "the keyboard's active profile";
+
+  // A profile button makes its profile the keyboard's active one.
+  window->Control(app::kFirstProfileButton + 2)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "active_profile") == "2"; }));
+  ASSERT_TRUE(ProcessUntil([&] { return !window->busy() && window->shownSlot() == 2; }));
+
+  // Apply writes the active profile's key map.
+  {
+    std::lock_guard lock(window->store().mutex());
+    window->store().SetAction(2, 0x1E, model::kActionDisabled, 0, 0);
+  }
+  window->SetApplyPending(true);
+  window->Control(app::kApplyButton)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return !window->IsApplyPending() && !window->busy(); }));
+  const std::vector<std::string> maps = KeyMaps(sim.Control("dump"));
+  ASSERT_EQ(maps.size(), 3u);
+  EXPECT_EQ(maps[2].substr(19 * 6, 6), "000000") << "A disabled in profile 2";
+  EXPECT_EQ(maps[0].substr(19 * 6, 6), "020204") << "the other profiles as they were";
+
+  // The bank key: the indicator report goes out and the captions follow.
+  ASSERT_EQ(sim.Control("event bank"), "");
+  ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "indicator") == "\"0503\""; }));
+  ASSERT_TRUE(ProcessUntil([&] { return window->Control(1000)->text() == QStringLiteral("B1"); }));
+
+  // Removal hides the window; Close ends the program.
+  ASSERT_EQ(sim.Control("unplug"), "");
+  ASSERT_TRUE(ProcessUntil([&] { return !window->isVisible(); }));
+  window->Close();
+  EXPECT_TRUE(closed);
+  window.reset();
+  app::SetMessageSeam({});
+  settings::InstallLanguageTable(nullptr);
+}
+
+}  // namespace
