@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/single_instance.h"
@@ -29,8 +32,26 @@
 namespace app {
 namespace {
 
+// Answers given ahead, for a program run by a test: QUORVANE_MESSAGE_ANSWERS
+// holds them in order ("ok,cancel,yes,no"); each message is also printed on
+// stderr so the test can read what was asked.
+MessageSeam AnswersFromEnvironment() {
+  const char* list = std::getenv("QUORVANE_MESSAGE_ANSWERS");
+  if (list == nullptr) return {};
+  auto answers = std::make_shared<QStringList>(QString::fromUtf8(list).split(QLatin1Char(',')));
+  return [answers](const QString& text, const QString& caption, QMessageBox::StandardButtons) {
+    std::fprintf(stderr, "quorvane: message: %s%s%s\n", caption.toUtf8().constData(),
+                 caption.isEmpty() ? "" : ": ", text.toUtf8().constData());
+    const QString answer = answers->isEmpty() ? QStringLiteral("ok") : answers->takeFirst();
+    if (answer == QLatin1String("cancel")) return QMessageBox::Cancel;
+    if (answer == QLatin1String("yes")) return QMessageBox::Yes;
+    if (answer == QLatin1String("no")) return QMessageBox::No;
+    return QMessageBox::Ok;
+  };
+}
+
 MessageSeam& Seam() {
-  static MessageSeam seam;
+  static MessageSeam seam = AnswersFromEnvironment();
   return seam;
 }
 
@@ -109,6 +130,7 @@ void CQuorvaneDlg::OnInitDialog() {
     connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
   }
   ApplyFlip();
+  ShowGKeyBank(0);  // the keyboard starts on bank A
   setWindowTitle(Text("MAIN_CAPTION"));
   setWindowFlag(Qt::Tool, true);
   tray_ = std::make_unique<CTrayIcon>(options_.programFolder + "/Skins",
@@ -160,12 +182,7 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       return;
     case platform::kMsgProfilesRead:
       if (message.wParam != platform::kCodeProfilesRead) return;
-      // The read takes hundreds of transactions: off the window's thread.
-      worker_.Run([this] { transfer_->ReloadFromDevice(false); },
-                  [this] {
-                    const int active = transfer_->GetActiveSlot();
-                    if (active >= 0) ShowPressedProfile(active);
-                  });
+      ReadKeyboardAgain();
       return;
     case platform::kMsgDeviceGone:
       return;
@@ -180,6 +197,16 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
     default:
       skin::CBaseDialog::OnWindowMessage(message);
   }
+}
+
+void CQuorvaneDlg::ReadKeyboardAgain() {
+  changedElsewhere_ = false;
+  // The read takes hundreds of transactions: off the window's thread.
+  worker_.Run([this] { transfer_->ReloadFromDevice(false); },
+              [this] {
+                const int active = transfer_->GetActiveSlot();
+                if (active >= 0) ShowPressedProfile(active);
+              });
 }
 
 void CQuorvaneDlg::SetTexts(int languageIndex) {
@@ -215,6 +242,23 @@ void CQuorvaneDlg::Open() {
   showNormal();
   raise();
   activateWindow();
+  if (!options_.screenshot.empty()) SaveScreenshotWhenRead();
+}
+
+void CQuorvaneDlg::SaveScreenshotWhenRead() {
+  // After the read under way, and a moment for the window to be drawn.
+  worker_.Run([] {},
+              [this] {
+                QTimer::singleShot(500, this, [this] {
+                  const QString path = QString::fromStdString(options_.screenshot);
+                  if (grab().save(path, "PNG"))
+                    std::printf("%s\n", options_.screenshot.c_str());
+                  else
+                    std::fprintf(stderr, "quorvane: cannot save %s\n", options_.screenshot.c_str());
+                  std::fflush(stdout);
+                  Close();
+                });
+              });
 }
 
 void CQuorvaneDlg::CheckFirmware() {
@@ -251,9 +295,16 @@ void CQuorvaneDlg::HandleRequest(int request) {
       PostWindowMessage({platform::kMsgKill, kCodeKill, 0});
       return;
     case InstanceRequest::kReload:
-      // Another program changed the keyboard: read it again, as on arrival.
-      if (transfer_->KeyboardPresent())
-        PostWindowMessage({platform::kMsgProfilesRead, platform::kCodeProfilesRead, 0});
+      // Another program changed the keyboard: read it again, as on arrival,
+      // unless the user keeps unapplied edits for now. Those then cannot be
+      // applied until the keyboard has been read again.
+      if (!transfer_->KeyboardPresent()) return;
+      changedElsewhere_ = true;
+      if (applyPending_ &&
+          ShowMessage(settings::Text("MAIN_KEYBOARD_CHANGED_PROMPT"),
+                      platform::MessageButtons::kYesNo, false) == platform::MessageAnswer::kNo)
+        return;
+      ReadKeyboardAgain();
       return;
   }
 }
@@ -307,7 +358,24 @@ void CQuorvaneDlg::Apply() {
 
 int CQuorvaneDlg::ApplyNow() {
   if (!bridge_.IsApplyPending()) return 1;
+  // Never write over a change another program made and this one has not
+  // read: ask again whether to read it.
+  if (changedElsewhere_) {
+    if (bridge_.ShowMessage(settings::Text("MAIN_KEYBOARD_CHANGED_PROMPT"),
+                            platform::MessageButtons::kYesNo,
+                            false) == platform::MessageAnswer::kYes) {
+      changedElsewhere_ = false;
+      transfer_->ReloadFromDevice(false);
+    }
+    return 0;
+  }
   std::lock_guard lock(store_.mutex());
+  if (!transfer_->CanWriteKeyboard()) {
+    // Refused with "KEYBOARD_READ_FAILED"; then the keyboard is read again.
+    transfer_->ApplyStoreToDevice(false);
+    transfer_->ReloadFromDevice(false);
+    return 0;
+  }
   const int saved = transfer_->SaveWorkingFile(false);
   const int applied = transfer_->ApplyStoreToDevice(false);
   if (saved != 0 && applied != 0) bridge_.SetApplyPending(false);

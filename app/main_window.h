@@ -52,6 +52,9 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
     bool startInTray = false;
     // Called once Close has run (the program then ends).
     std::function<void()> closed;
+    // Where to save a picture of the window once it has opened on the
+    // keyboard and read it; the program then ends.
+    std::string screenshot;
   };
   explicit CQuorvaneDlg(Options options);
   ~CQuorvaneDlg() override;
@@ -103,9 +106,11 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
 
  private:
   void StartDeviceLink();
+  void ReadKeyboardAgain();
   void SetTexts(int languageIndex);
   void Open();
   void CheckFirmware();
+  void SaveScreenshotWhenRead();
   void Apply();
   int ApplyNow();
   void ProfileButton(int slot);
@@ -131,6 +136,8 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
   int shownSlot_ = 0;
   int normalIcon_ = kIconNoKeyboard;
   bool closing_ = false;
+  // quorvanectl changed the keyboard and it has not been read since.
+  std::atomic<bool> changedElsewhere_{false};
 };
 
 }  // namespace app

@@ -61,6 +61,8 @@ std::map<int, skin::CPngButton*> LayOutMainWindow(skin::CBaseDialog* window,
     skin::PlaceImageButton(button, skinFile, skin::kButtonSection, layoutKey, &pictures.normal,
                            &pictures.over, &pictures.down, disabled, selected);
     skin::SetControlId(button, id);
+    // Image buttons are clicked, never tabbed to: no focus look on them.
+    button->setFocusPolicy(Qt::NoFocus);
     buttons[id] = button;
     return button;
   };

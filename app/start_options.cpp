@@ -16,8 +16,13 @@ std::string Lower(std::string text) {
 
 StartOptions ParseStartOptions(const std::vector<std::string>& arguments) {
   StartOptions options;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     const std::string word = Lower(argument);
+    if (word == "--screenshot" && i + 1 < arguments.size()) {
+      options.screenshot = arguments[++i];
+      continue;
+    }
     if (word == "/kill" || word == "--kill")
       options.kill = true;
     else if (word == "/start" || word == "--start")
@@ -37,6 +42,7 @@ std::string StartUsage() {
          "that runs.\n"
          "  --start, /Start   start into the tray without opening the window\n"
          "  --kill, /Kill     close the Quorvane that runs\n"
+         "  --screenshot FILE save the window once it has opened on the keyboard, and end\n"
          "  --help            this text\n"
          "  --version         the version\n";
 }

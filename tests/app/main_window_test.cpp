@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
+#include "app/single_instance.h"
 #include "settings/language_table.h"
 #include "tests/support/sim_process.h"
 
@@ -57,9 +58,10 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   settings::LanguageTable languages(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
   settings::InstallLanguageTable(&languages);
   std::vector<QString> messages;
+  QMessageBox::StandardButton answer = QMessageBox::Ok;
   app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     messages.push_back(text);
-    return QMessageBox::Ok;
+    return answer;
   });
   testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
 
@@ -98,6 +100,34 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   ASSERT_EQ(maps.size(), 3u);
   EXPECT_EQ(maps[2].substr(19 * 6, 6), "000000") << "A disabled in profile 2";
   EXPECT_EQ(maps[0].substr(19 * 6, 6), "020204") << "the other profiles as they were";
+
+  // quorvanectl changed the keyboard: with unapplied edits the user is
+  // asked; kept, they are not written over the change, and the question
+  // comes again at Apply.
+  const std::string changed = KeyMaps(sim.Control("dump"))[2];
+  {
+    std::lock_guard lock(window->store().mutex());
+    window->store().SetAction(2, 0x1F, model::kActionDisabled, 0, 0);
+  }
+  window->SetApplyPending(true);
+  answer = QMessageBox::No;
+  window->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages.back().startsWith(QStringLiteral("Another program has changed")));
+  window->Control(app::kApplyButton)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 2 && !window->busy(); }));
+  EXPECT_EQ(KeyMaps(sim.Control("dump"))[2], changed) << "nothing written over the change";
+  EXPECT_TRUE(window->IsApplyPending());
+  // Read again on Yes: the edits are dropped, Apply has nothing to write.
+  answer = QMessageBox::Yes;
+  window->Control(app::kApplyButton)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return !window->IsApplyPending() && !window->busy(); }));
+  EXPECT_EQ(KeyMaps(sim.Control("dump"))[2], changed);
+  {
+    std::lock_guard lock(window->store().mutex());
+    EXPECT_EQ(window->store().ActionAt(2, 0x1F).type, model::kActionDefault);
+  }
+  answer = QMessageBox::Ok;
 
   // The bank key: the indicator report goes out and the captions follow.
   ASSERT_EQ(sim.Control("event bank"), "");

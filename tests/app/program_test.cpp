@@ -1,0 +1,93 @@
+// The tray program run as a user runs it (on the offscreen platform): one
+// per user, a second start hands over and ends, /Kill closes it, a killed
+// one leaves nothing behind that stops the next, and an old firmware's
+// prompt ends it on Cancel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "tests/support/sim_process.h"
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() { mkdir((folder.path() + "/run").c_str(), 0700); }
+
+  std::vector<std::string> Environment(const std::string& answers = "") const {
+    std::vector<std::string> environment = {"CORVIAL_SIM_DIR=" + folder.path() + "/sim",
+                                            "XDG_DATA_HOME=" + folder.path() + "/data",
+                                            "XDG_CONFIG_HOME=" + folder.path() + "/config",
+                                            "XDG_RUNTIME_DIR=" + folder.path() + "/run",
+                                            "QT_QPA_PLATFORM=offscreen",
+                                            "LC_ALL=en_US.UTF-8"};
+    if (!answers.empty()) environment.push_back("QUORVANE_MESSAGE_ANSWERS=" + answers);
+    return environment;
+  }
+  std::vector<std::string> Quorvane(const std::vector<std::string>& arguments = {}) const {
+    std::vector<std::string> all = {testsupport::ProgramPath("quorvane")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+  }
+  bool Running() const {
+    struct stat info;
+    return stat((folder.path() + "/run/quorvane/PX42T07B-1_M710LTX_204-Q.socket").c_str(), &info) ==
+           0;
+  }
+
+  testsupport::TempFolder folder;
+};
+
+TEST_F(ProgramTest, OneProgramPerUserASecondStartHandsOverAndKillClosesIt) {
+  testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
+  testsupport::RunningProgram first(Quorvane(), Environment());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return Running(); }));
+  const auto second = testsupport::RunProgram(Quorvane(), Environment());
+  EXPECT_EQ(second.status, 0) << second.err;
+  const auto kill = testsupport::RunProgram(Quorvane({"/KILL"}), Environment());
+  EXPECT_EQ(kill.status, 0) << kill.err;
+  const auto result = first.Wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Nothing to close any more: /Kill finds nobody and ends.
+  EXPECT_EQ(testsupport::RunProgram(Quorvane({"--kill"}), Environment()).status, 0);
+}
+
+TEST_F(ProgramTest, AKilledProgramLeavesNothingThatStopsTheNextStart) {
+  {
+    testsupport::RunningProgram first(Quorvane({"/Start"}), Environment());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Running(); }));
+    first.Signal(SIGKILL);
+    first.Wait();
+  }
+  ASSERT_TRUE(Running()) << "its socket is still there";
+  testsupport::RunningProgram next(Quorvane({"/Start"}), Environment());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto kill = testsupport::RunProgram(Quorvane({"/Kill"}), Environment());
+  EXPECT_EQ(kill.status, 0);
+  EXPECT_EQ(next.Wait().status, 0) << "it ran, and /Kill reached it";
+}
+
+TEST_F(ProgramTest, AnOldFirmwaresPromptEndsTheProgramOnCancel) {
+  testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state",
+                              {"--firmware", "0x0107"});
+  testsupport::RunningProgram program(Quorvane(), Environment("cancel"));
+  const auto result = program.Wait();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("quorvane: message: Aktualisierung der Version: Die aktuelle Version "
+                            "ist zu niedrig!"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStarting) {
+  const auto help = testsupport::RunProgram(Quorvane({"--help"}), Environment());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--start"), std::string::npos);
+  const auto version = testsupport::RunProgram(Quorvane({"--version"}), Environment());
+  EXPECT_EQ(version.out.rfind("quorvane ", 0), 0u);
+  EXPECT_FALSE(Running());
+}
+
+}  // namespace
