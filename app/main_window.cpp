@@ -23,10 +23,12 @@
 #include "model/button_table.h"
 #include "model/key_description.h"
 #include "model/key_table.h"
+#include "platform/ini_file.h"
 #include "profiles/profile_file.h"
 #include "settings/language_table.h"
 #include "skin/skin_images.h"
 #include "skin/skin_layout.h"
+#include "skin/skin_placement.h"
 #include "skin/window_message.h"
 
 namespace app {
@@ -131,6 +133,24 @@ void CQuorvaneDlg::OnInitDialog() {
   }
   ApplyFlip();
   ShowGKeyBank(0);  // the keyboard starts on bank A
+  linkAddress_ = QString::fromStdString(
+      platform::CutToCharacters(skin::ReadScreen(skinFile_).link, platform::kIniValueCapacity - 1));
+  if (linkAddress_.isEmpty()) linkAddress_ = QStringLiteral("https://quorvane.invalid/");
+  if (skin::CPngButton* button = Control(kLinkButton)) button->SetTooltip(linkAddress_, true);
+  // The busy indicator: ten pictures in turn every 50 ms while device work
+  // runs, hidden otherwise.
+  busyIndicator_ = new QLabel(this);
+  skin::PlaceControl(busyIndicator_, skinFile_, skin::kButtonSection, "CONTROL_JDTStatic");
+  for (int frame = 1; frame <= 10; ++frame)
+    busyFrames_.push_back(skin::LoadSkinPicture(folder + "jdt" + std::to_string(frame) + ".bmp"));
+  busyIndicator_->hide();
+  busyTimer_ = new QTimer(this);
+  busyTimer_->setInterval(50);
+  connect(busyTimer_, &QTimer::timeout, this, [this] {
+    busyFrame_ = (busyFrame_ + 1) % static_cast<int>(busyFrames_.size());
+    busyIndicator_->setPixmap(busyFrames_[static_cast<std::size_t>(busyFrame_)]);
+  });
+  connect(&worker_, &DeviceWorker::BusyChanged, this, &CQuorvaneDlg::ShowBusy);
   setWindowTitle(Text("MAIN_CAPTION"));
   setWindowFlag(Qt::Tool, true);
   tray_ = std::make_unique<CTrayIcon>(options_.programFolder + "/Skins",
@@ -185,6 +205,7 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       ReadKeyboardAgain();
       return;
     case platform::kMsgDeviceGone:
+      if (about_) about_->hide();
       return;
     case platform::kMsgIndicator:
       if (message.wParam != platform::kCodeIndicator) return;
@@ -192,7 +213,9 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       return;
     case platform::kMsgLanguage:
       if (message.wParam != kCodeLanguage) return;
-      SetTexts(static_cast<int>(message.lParam));
+      languageIndex_ = static_cast<int>(message.lParam);
+      SetTexts(languageIndex_);
+      if (about_) about_->SetTexts(languageIndex_);
       return;
     default:
       skin::CBaseDialog::OnWindowMessage(message);
@@ -319,6 +342,12 @@ void CQuorvaneDlg::OnCommand(int command) {
     case kTrayOpenCommand:
       Open();
       return;
+    case kTrayAboutCommand:
+      ShowAbout();
+      return;
+    case kLinkButton:
+      QDesktopServices::openUrl(QUrl(linkAddress_));
+      return;
     case kTrayExitCommand:
     case kCloseButton:
       Close();
@@ -405,6 +434,42 @@ void CQuorvaneDlg::ShowPressedProfile(int slot) {
   for (int s = 0; s < 3; ++s)
     if (skin::CPngButton* button = Control(kFirstProfileButton + s))
       button->SetSelected(s == slot, true);
+}
+
+void CQuorvaneDlg::ShowAbout() {
+  if (!about_) about_ = std::make_unique<CAboutBox>(linkAddress_, QStringLiteral(QUORVANE_VERSION));
+  if (about_->isVisible()) return;
+  about_->SetTexts(languageIndex_);
+  about_->show();
+}
+
+void CQuorvaneDlg::ShowBusy(bool busy) {
+  if (busy) {
+    busyFrame_ = 0;
+    busyIndicator_->setPixmap(busyFrames_.front());
+    busyIndicator_->show();
+    busyTimer_->start();
+    return;
+  }
+  // Shown a moment longer, so a short job still shows.
+  QTimer::singleShot(100, this, [this] {
+    if (worker_.Busy()) return;
+    busyTimer_->stop();
+    busyIndicator_->hide();
+  });
+}
+
+void CQuorvaneDlg::ShowFrame(int controlId, lighting::Colour colour) {
+  if (skin::CPngButton* button = Control(controlId))
+    button->SetFrameMode(
+        true, QColor(lighting::Red(colour), lighting::Green(colour), lighting::Blue(colour)));
+}
+
+void CQuorvaneDlg::ClearFrame(int controlId) {
+  if (skin::CPngButton* button = Control(controlId)) {
+    button->SetFrameMode(false, QColor(0, 0, 0));
+    button->SetSelected(false, true);
+  }
 }
 
 void CQuorvaneDlg::ApplyFlip() {
@@ -517,6 +582,7 @@ void CQuorvaneDlg::Close() {
   if (closing_) return;
   closing_ = true;
   hide();
+  if (about_) about_->hide();
   if (tray_) tray_->Remove();
   // The presence worker may be waiting for this thread to handle a message:
   // keep handling them while it stops.

@@ -6,7 +6,9 @@
 // WindowInterface side runs on the window's thread only.
 #pragma once
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/about_box.h"
 #include "app/device_worker.h"
 #include "app/main_window_layout.h"
 #include "app/tray_icon.h"
@@ -21,6 +24,7 @@
 #include "device/device_link.h"
 #include "device/keyboard_lock.h"
 #include "device/status_channels.h"
+#include "lighting/key_view.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
 #include "profiles/profile_transfer.h"
@@ -42,7 +46,9 @@ using MessageSeam = std::function<QMessageBox::StandardButton(
     const QString& text, const QString& caption, QMessageBox::StandardButtons buttons)>;
 void SetMessageSeam(MessageSeam seam);
 
-class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface {
+class CQuorvaneDlg : public skin::CBaseDialog,
+                     public platform::WindowInterface,
+                     public lighting::KeyView {
   Q_OBJECT
 
  public:
@@ -98,6 +104,13 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
   void StartTimer(int, int) override {}
   void SetTrayActivity(bool active) override;
 
+  // lighting::KeyView: key colours shown as frames on the key buttons.
+  void ShowFrame(int controlId, lighting::Colour colour) override;
+  void ClearFrame(int controlId) override;
+
+  // The About box; created on first use.
+  CAboutBox* aboutBox() const { return about_.get(); }
+
  protected:
   void OnInitDialog() override;
   void OnWindowMessage(const platform::WindowMessage& message) override;
@@ -116,6 +129,8 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
   void ProfileButton(int slot);
   void ShowPressedProfile(int slot);
   void ApplyFlip();
+  void ShowAbout();
+  void ShowBusy(bool busy);
 
   Options options_;
   std::string skinFile_;
@@ -132,6 +147,13 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
   std::unique_ptr<CTrayIcon> tray_;
   MainPictures pictures_;
   std::map<int, skin::CPngButton*> buttons_;
+  std::unique_ptr<CAboutBox> about_;
+  QString linkAddress_;
+  QLabel* busyIndicator_ = nullptr;
+  QTimer* busyTimer_ = nullptr;
+  std::vector<QPixmap> busyFrames_;
+  int busyFrame_ = 0;
+  int languageIndex_ = 0;
   bool applyPending_ = false;
   int shownSlot_ = 0;
   int normalIcon_ = kIconNoKeyboard;

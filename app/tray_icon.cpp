@@ -1,15 +1,16 @@
 #include "app/tray_icon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFont>
-#include <QTimer>
 
 namespace app {
 namespace {
 
-// How often to look for a tray host that was not there: a panel started
-// after the program, or restarted. Only while none is known.
-constexpr int kHostCheckMilliseconds = 5000;
+// Tray hosts of the StatusNotifierItem kind register this name on the
+// session bus; its (re)appearance is the platform's "TaskbarCreated".
+constexpr const char* kTrayWatcherService = "org.kde.StatusNotifierWatcher";
 
 }  // namespace
 
@@ -20,6 +21,13 @@ CTrayIcon::CTrayIcon(const std::string& skinFolder, std::function<void(int)> com
   icons_[kIconNoKeyboard] = QIcon(folder + QStringLiteral("/tray_none.png"));
   icons_[kIconKeyboard] = QIcon(folder + QStringLiteral("/tray_attached.png"));
   icons_[kIconActivity] = QIcon(folder + QStringLiteral("/tray_activity.png"));
+  // No polling: the bus says when a host appears or restarts.
+  if (QDBusConnection::sessionBus().isConnected()) {
+    auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(kTrayWatcherService),
+                                            QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { HostAppeared(); });
+  }
 }
 
 CTrayIcon::~CTrayIcon() {
@@ -35,12 +43,8 @@ void CTrayIcon::Create(const QString& tooltip, std::function<QString(int)> menuT
 }
 
 void CTrayIcon::Build() {
-  hostSeen_ = QSystemTrayIcon::isSystemTrayAvailable();
-  if (!hostSeen_) {
-    // No host now: the program runs on, and looks again later.
-    QTimer::singleShot(kHostCheckMilliseconds, this, [this] { CheckForHost(); });
-    return;
-  }
+  // No host now: the program runs on without an icon until one appears.
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   menu_ = std::make_unique<QMenu>();
   for (int command : {kTrayOpenCommand, kTrayAboutCommand, kTrayExitCommand}) {
     QAction* action = menu_->addAction(QString());
@@ -64,8 +68,12 @@ void CTrayIcon::Build() {
   icon_->show();
 }
 
-void CTrayIcon::CheckForHost() {
-  if (!created_ || icon_) return;
+void CTrayIcon::HostAppeared() {
+  if (!created_) return;
+  // Qt chose how to reach a host when the icon was made: make it anew.
+  if (icon_) icon_->hide();
+  icon_.reset();
+  menu_.reset();
   Build();
 }
 

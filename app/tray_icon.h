@@ -50,7 +50,7 @@ class CTrayIcon : public QObject {
  private:
   void Build();
   void Activated(QSystemTrayIcon::ActivationReason reason);
-  void CheckForHost();
+  void HostAppeared();
 
   std::map<int, QIcon> icons_;
   std::function<void(int)> command_;
@@ -59,7 +59,6 @@ class CTrayIcon : public QObject {
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<QMenu> menu_;
   bool created_ = false;
-  bool hostSeen_ = false;
   int shown_ = 0;
 };
 
