@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringList>
@@ -95,8 +96,15 @@ skin::CPngButton* CQuorvaneDlg::Control(int id) const {
   return found == buttons_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// The window's own pictures, beside its skin file.
+constexpr const char* kWindowPictures[] = {"main_normal.jpg", "main_over.jpg", "main_down.jpg",
+                                           "main_disable.jpg"};
+
+}  // namespace
+
 void CQuorvaneDlg::OnInitDialog() {
-  skin::CBaseDialog::OnInitDialog();
   // Loading the service: without it (or one of its exports) nothing works.
   if (!device::LoadDeviceService(options_.programFolder, &api_)) device::EndSilently();
   std::string lockProblem;
@@ -121,21 +129,48 @@ void CQuorvaneDlg::OnInitDialog() {
   }
   SetApplyPending(false);
 
+  // A picture that cannot be read ends the program now, as it always did;
+  // decoding them waits until the window is first shown, since the program
+  // mostly lives in the tray.
   const std::string folder = options_.programFolder + "/Skins/";
-  pictures_.normal = skin::LoadSkinPicture(folder + "main_normal.jpg");
-  pictures_.over = skin::LoadSkinPicture(folder + "main_over.jpg");
-  pictures_.down = skin::LoadSkinPicture(folder + "main_down.jpg");
-  pictures_.disabled = skin::LoadSkinPicture(folder + "main_disable.jpg");
+  std::vector<std::string> pictures;
+  for (const char* name : kWindowPictures) pictures.push_back(folder + name);
+  for (int frame = 1; frame <= 10; ++frame)
+    pictures.push_back(folder + "jdt" + std::to_string(frame) + ".bmp");
+  const skin::ScreenImages screen = skin::ReadScreen(skinFile_);
+  pictures.push_back(folder + screen.background);
+  pictures.push_back(folder + (screen.mask.empty() ? screen.background : screen.mask));
+  for (const std::string& path : pictures)
+    if (!QImageReader(QString::fromStdString(path)).canRead()) skin::EndProcessQuietly();
+  linkAddress_ = QString::fromStdString(
+      platform::CutToCharacters(screen.link, platform::kIniValueCapacity - 1));
+  if (linkAddress_.isEmpty()) linkAddress_ = QStringLiteral("https://quorvane.invalid/");
+
+  setWindowTitle(Text("MAIN_CAPTION"));
+  setWindowFlag(Qt::Tool, true);
+  tray_ = std::make_unique<CTrayIcon>(options_.programFolder + "/Skins",
+                                      [this](int command) { OnCommand(command); });
+  connect(&worker_, &DeviceWorker::BusyChanged, this, &CQuorvaneDlg::ShowBusy);
+  StartDeviceLink();
+  PostWindowMessage({platform::kMsgInit, kCodeInit, 0});
+  SendWindowMessage({platform::kMsgLanguage, kCodeLanguage, settings::LanguageIndex()});
+}
+
+void CQuorvaneDlg::EnsureWindowBuilt() {
+  if (built_) return;
+  built_ = true;
+  skin::CBaseDialog::OnInitDialog();
+  const std::string folder = options_.programFolder + "/Skins/";
+  pictures_.normal = skin::LoadSkinPicture(folder + kWindowPictures[0]);
+  pictures_.over = skin::LoadSkinPicture(folder + kWindowPictures[1]);
+  pictures_.down = skin::LoadSkinPicture(folder + kWindowPictures[2]);
+  pictures_.disabled = skin::LoadSkinPicture(folder + kWindowPictures[3]);
   buttons_ = LayOutMainWindow(this, skinFile_, pictures_);
   for (const auto& [id, button] : buttons_) {
     const int command = id;
     connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
   }
   ApplyFlip();
-  ShowGKeyBank(0);  // the keyboard starts on bank A
-  linkAddress_ = QString::fromStdString(
-      platform::CutToCharacters(skin::ReadScreen(skinFile_).link, platform::kIniValueCapacity - 1));
-  if (linkAddress_.isEmpty()) linkAddress_ = QStringLiteral("https://quorvane.invalid/");
   if (skin::CPngButton* button = Control(kLinkButton)) button->SetTooltip(linkAddress_, true);
   // The busy indicator: ten pictures in turn every 50 ms while device work
   // runs, hidden otherwise.
@@ -150,14 +185,14 @@ void CQuorvaneDlg::OnInitDialog() {
     busyFrame_ = (busyFrame_ + 1) % static_cast<int>(busyFrames_.size());
     busyIndicator_->setPixmap(busyFrames_[static_cast<std::size_t>(busyFrame_)]);
   });
-  connect(&worker_, &DeviceWorker::BusyChanged, this, &CQuorvaneDlg::ShowBusy);
-  setWindowTitle(Text("MAIN_CAPTION"));
-  setWindowFlag(Qt::Tool, true);
-  tray_ = std::make_unique<CTrayIcon>(options_.programFolder + "/Skins",
-                                      [this](int command) { OnCommand(command); });
-  StartDeviceLink();
-  PostWindowMessage({platform::kMsgInit, kCodeInit, 0});
-  SendWindowMessage({platform::kMsgLanguage, kCodeLanguage, settings::LanguageIndex()});
+  // What the window would have shown had it been there all along.
+  SetTexts(languageIndex_);
+  SetApplyPending(applyPending_);
+  ShowGKeyBank(channels_ ? channels_->gKeyBank() : 0);
+  ShowPressedProfile(shownSlot_);
+  if (worker_.Busy()) ShowBusy(true);
+  const int active = transfer_->KeyboardPresent() ? transfer_->GetActiveSlot() : -1;
+  if (active >= 0) ShowAssignments(active);
 }
 
 void CQuorvaneDlg::StartDeviceLink() {
@@ -190,6 +225,11 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       transfer_->BuildProfileMenu(true);
       bridge_.MarkReady();
       hide();
+      // For measuring the start-up: the moment the program is in the tray.
+      if (std::getenv("QUORVANE_ANNOUNCE_READY") != nullptr) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+      }
       return;
     case platform::kMsgOpen:
       if (message.wParam != platform::kCodeOpen) return;
@@ -261,6 +301,7 @@ void CQuorvaneDlg::Open() {
     ShowMessage(settings::Text("MAIN_NO_DEVICE_PROMPT"), platform::MessageButtons::kOk, false);
     return;
   }
+  EnsureWindowBuilt();
   setWindowFlag(Qt::Tool, false);
   showNormal();
   raise();
@@ -316,6 +357,8 @@ void CQuorvaneDlg::HandleRequest(int request) {
       return;
     case InstanceRequest::kKill:
       PostWindowMessage({platform::kMsgKill, kCodeKill, 0});
+      return;
+    case InstanceRequest::kPing:
       return;
     case InstanceRequest::kReload:
       // Another program changed the keyboard: read it again, as on arrival,
@@ -444,6 +487,7 @@ void CQuorvaneDlg::ShowAbout() {
 }
 
 void CQuorvaneDlg::ShowBusy(bool busy) {
+  if (busyIndicator_ == nullptr) return;
   if (busy) {
     busyFrame_ = 0;
     busyIndicator_->setPixmap(busyFrames_.front());

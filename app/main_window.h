@@ -119,6 +119,8 @@ class CQuorvaneDlg : public skin::CBaseDialog,
 
  private:
   void StartDeviceLink();
+  // The window's pictures and controls, made when it is first shown.
+  void EnsureWindowBuilt();
   void ReadKeyboardAgain();
   void SetTexts(int languageIndex);
   void Open();
@@ -158,6 +160,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   int shownSlot_ = 0;
   int normalIcon_ = kIconNoKeyboard;
   bool closing_ = false;
+  bool built_ = false;
   // quorvanectl changed the keyboard and it has not been read since.
   std::atomic<bool> changedElsewhere_{false};
 };

@@ -81,13 +81,15 @@ std::string_view RequestWord(InstanceRequest request) {
       return "KILL";
     case InstanceRequest::kReload:
       return "RELOAD";
+    case InstanceRequest::kPing:
+      return "PING";
   }
   return "";
 }
 
 std::optional<InstanceRequest> ParseRequestWord(std::string_view word) {
-  for (InstanceRequest request :
-       {InstanceRequest::kOpen, InstanceRequest::kKill, InstanceRequest::kReload})
+  for (InstanceRequest request : {InstanceRequest::kOpen, InstanceRequest::kKill,
+                                  InstanceRequest::kReload, InstanceRequest::kPing})
     if (word == RequestWord(request)) return request;
   return std::nullopt;
 }

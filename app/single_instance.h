@@ -4,7 +4,8 @@
 // the user's runtime folder). A later start finds the lock held and hands
 // its request to the running program over the socket instead of running:
 // OPEN shows its window, KILL closes it, RELOAD (from quorvanectl after it
-// changed the keyboard) makes it read the keyboard again.
+// changed the keyboard) makes it read the keyboard again, PING only asks for
+// the answer (how quickly the window's thread answers is measured with it).
 //
 // Standard C++ and POSIX only, so quorvanectl can tell the tray program too.
 #pragma once
@@ -18,7 +19,7 @@ namespace app {
 
 inline constexpr const char* kInstanceName = "PX42T07B-1_M710LTX_204-Q";
 
-enum class InstanceRequest { kOpen, kKill, kReload };
+enum class InstanceRequest { kOpen, kKill, kReload, kPing };
 
 std::string_view RequestWord(InstanceRequest request);
 std::optional<InstanceRequest> ParseRequestWord(std::string_view word);
