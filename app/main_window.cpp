@@ -461,7 +461,7 @@ void CQuorvaneDlg::RunApplyCommand() {
 }
 
 void CQuorvaneDlg::ProfileButton(int slot) {
-  if (worker_.Busy()) return;  // the keyboard is being read or written
+  // Queued behind what the worker does: it waits for a read under way.
   worker_.Run(
       [this, slot] {
         if (transfer_->GetActiveSlot() != slot) transfer_->SelectProfile(slot);
