@@ -115,6 +115,7 @@ void CQuorvaneDlg::OnInitDialog() {
     std::fprintf(stderr, "quorvane: other programs cannot be kept off the keyboard: %s\n",
                  lockProblem.c_str());
   }
+  bridge_.SetApplyRunner([this] { ApplyNow(); });
   link_ = std::make_unique<device::DeviceLink>(api_);
   link_->SetKeyboardLock(keyboardLock_.get());
   transfer_ = std::make_unique<profiles::ProfileTransfer>(
@@ -455,9 +456,8 @@ int CQuorvaneDlg::ApplyNow() {
 }
 
 void CQuorvaneDlg::RunApplyCommand() {
-  // The caller waits for it (a question answered Yes): the window's thread
-  // does it while that caller holds the worker.
-  ApplyNow();
+  // On the window's thread only when nothing runs it on the worker.
+  Apply();
 }
 
 void CQuorvaneDlg::ProfileButton(int slot) {

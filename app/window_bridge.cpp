@@ -48,6 +48,10 @@ bool WindowBridge::IsApplyPending() const {
 }
 
 void WindowBridge::RunApplyCommand() {
+  if (!OnWindowThread() && applyRunner_) {
+    applyRunner_();
+    return;
+  }
   Send([this] { window_.RunApplyCommand(); });
 }
 

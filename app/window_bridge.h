@@ -30,6 +30,10 @@ class WindowBridge : public QObject, public platform::WindowInterface {
 
   // The window has handled MsgInit.
   void MarkReady() { ready_ = true; }
+  // How Apply runs when another thread (the device worker, asking whether
+  // to apply before a profile switch) runs the Apply command: on that
+  // thread, so that the window's thread never does the device work.
+  void SetApplyRunner(std::function<void()> runner) { applyRunner_ = std::move(runner); }
 
   platform::MessageAnswer ShowMessage(std::string_view text, platform::MessageButtons buttons,
                                       bool topmost) override;
@@ -60,6 +64,7 @@ class WindowBridge : public QObject, public platform::WindowInterface {
 
   platform::WindowInterface& window_;
   std::atomic<bool> ready_{false};
+  std::function<void()> applyRunner_;
 };
 
 }  // namespace app

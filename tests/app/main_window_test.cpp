@@ -101,6 +101,34 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   EXPECT_EQ(maps[2].substr(19 * 6, 6), "000000") << "A disabled in profile 2";
   EXPECT_EQ(maps[0].substr(19 * 6, 6), "020204") << "the other profiles as they were";
 
+  // Unapplied edits and another profile: asked; Yes applies them to the
+  // profile being left first, No drops them.
+  messages.clear();
+  {
+    std::lock_guard lock(window->store().mutex());
+    window->store().SetAction(2, 0x20, model::kActionDisabled, 0, 0);  // D
+  }
+  window->SetApplyPending(true);
+  answer = QMessageBox::Yes;
+  window->Control(app::kFirstProfileButton)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "active_profile") == "0"; }));
+  ASSERT_TRUE(ProcessUntil([&] { return !window->busy(); }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].toStdString(), settings::Text("PROFILE_SELECT_PROMPT"));
+  EXPECT_EQ(KeyMaps(sim.Control("dump"))[2].substr(35 * 6, 6), "000000") << "D, applied to 2";
+  {
+    std::lock_guard lock(window->store().mutex());
+    window->store().SetAction(0, 0x20, model::kActionDisabled, 0, 0);
+  }
+  window->SetApplyPending(true);
+  answer = QMessageBox::No;
+  window->Control(app::kFirstProfileButton + 2)->click();
+  ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "active_profile") == "2"; }));
+  ASSERT_TRUE(ProcessUntil([&] { return !window->busy(); }));
+  EXPECT_EQ(KeyMaps(sim.Control("dump"))[0].substr(35 * 6, 6), "020207") << "dropped";
+  EXPECT_FALSE(window->IsApplyPending());
+  messages.clear();
+
   // quorvanectl changed the keyboard: with unapplied edits the user is
   // asked; kept, they are not written over the change, and the question
   // comes again at Apply.

@@ -95,3 +95,26 @@ TEST(WindowBridgeTest, OnTheWindowsThreadSentCallsRunAtOncePostedOnesWaitTheirTu
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowBridgeTest, ApplyAskedForFromAnotherThreadRunsThereNotOnTheWindowsThread) {
+  testsupport::RecordingWindow window;
+  app::WindowBridge bridge(window);
+  std::atomic<bool> ranOffWindowThread = false;
+  bridge.SetApplyRunner([&] { ranOffWindowThread = QThread::currentThread() != qApp->thread(); });
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    bridge.RunApplyCommand();
+    done = true;
+  });
+  worker.join();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(ranOffWindowThread);
+  EXPECT_EQ(window.applyCommands(), 0);
+  // On the window's own thread it is the window's command.
+  bridge.RunApplyCommand();
+  EXPECT_EQ(window.applyCommands(), 1);
+}
+
+}  // namespace
