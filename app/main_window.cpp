@@ -550,9 +550,10 @@ void CQuorvaneDlg::SetApplyPending(bool pending) {
   if (skin::CPngButton* button = Control(kApplyButton)) button->setEnabled(pending);
 }
 
-void CQuorvaneDlg::RefreshKeyButton(int area, int entry) {
+void CQuorvaneDlg::RefreshKeyButton(int area, int /*entry*/) {
+  // Every button is redrawn: one walk over the table costs less than
+  // finding the one.
   if (area == transfer_->GetActiveSlot()) ShowAssignments(area);
-  (void)entry;
 }
 
 void CQuorvaneDlg::ShowAssignments(int area) {
