@@ -12,12 +12,6 @@
 namespace app {
 namespace {
 
-std::string Numbered(const char* pattern, int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, n);
-  return text;
-}
-
 // The bars' buttons: control id and layout key.
 struct BarButton {
   int id;
@@ -75,10 +69,12 @@ std::map<int, skin::CPngButton*> LayOutMainWindow(skin::CBaseDialog* window,
     button->SetCaptionStyle(skin::ButtonCaption());
   }
   key(model::kFnButtonId, "KEY_FN");
-  for (int d = 1; d <= 6; ++d) key(model::kFirstDKeyButtonId + d - 1, Numbered("KEY_D%d", d));
+  for (int d = 1; d <= 6; ++d)
+    key(model::kFirstDKeyButtonId + d - 1, skin::NumberedName("KEY_D%d", d));
   for (const BarButton& lock : kLockButtons) key(lock.id, lock.key);
   for (int s = 0; s < 3; ++s) {
-    skin::CPngButton* button = key(kFirstProfileButton + s, Numbered("FUNC_PROFILE%d", s + 1));
+    skin::CPngButton* button =
+        key(kFirstProfileButton + s, skin::NumberedName("FUNC_PROFILE%d", s + 1));
     button->SetCaptionStyle(skin::ButtonCaption());
   }
   for (const BarButton& entry : kBarButtons) place(entry.id, entry.key, false);

@@ -107,6 +107,12 @@ std::string GKeySkinKey(int number) {
   return "FUNC_G" + std::to_string(number);
 }
 
+std::string NumberedName(const char* pattern, int number) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, number);
+  return text;
+}
+
 std::string SkinFolderOf(const std::string& skinFile) {
   return platform::FolderOf(skinFile);
 }

@@ -91,6 +91,8 @@ ScreenImages ReadScreen(const std::string& skinFile);
 // slot ("KEY_%03X"), a G key by its number 1..9 ("FUNC_G%d").
 std::string KeyButtonSkinKey(unsigned slot);
 std::string GKeySkinKey(int number);
+// A layout key or file name numbered with "%d": ("KEY_D%d", 3) is "KEY_D3".
+std::string NumberedName(const char* pattern, int number);
 
 // The folder of a skin file, where its images are found.
 std::string SkinFolderOf(const std::string& skinFile);

@@ -21,12 +21,6 @@
 namespace preview {
 namespace {
 
-std::string Numbered(const char* pattern, int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, pattern, n);
-  return text;
-}
-
 class MainBuilder {
  public:
   MainBuilder(PreviewContext& context, const MainPreviewOptions& options)
@@ -99,13 +93,14 @@ class MainBuilder {
     }
     for (int g = 1; g <= 9; ++g) {
       skin::CPngButton* key = Key(skin::GKeySkinKey(g));
-      key->setText(g <= 5 ? Numbered("A%d", g).c_str() : "");
+      key->setText(g <= 5 ? skin::NumberedName("A%d", g).c_str() : "");
       key->SetCaptionStyle(ButtonCaption());
       if (g == 2 && options_.sampleStates) key->SetSelected(true, false);
     }
     Key("KEY_FN");
-    for (int d = 1; d <= 6; ++d) Key(Numbered("KEY_D%d", d))->setEnabled(false);  // Flip 0
-    for (int f = 0; f <= 2; ++f) Button(Numbered("FUNC_FLIP%d", f));
+    for (int d = 1; d <= 6; ++d)
+      Key(skin::NumberedName("KEY_D%d", d))->setEnabled(false);  // Flip 0
+    for (int f = 0; f <= 2; ++f) Button(skin::NumberedName("FUNC_FLIP%d", f));
     for (const char* lock : {"LOCK_CAPS", "LOCK_NUM", "LOCK_SCROLL", "LOCK_AB"}) Key(lock);
   }
 
@@ -114,7 +109,8 @@ class MainBuilder {
     Label("VELMAR_VER", QString());
     const char* profiles[] = {"PROFILE_1", "PROFILE_2", "PROFILE_3"};
     for (int s = 0; s < 3; ++s) {
-      skin::CPngButton* button = Captioned(Numbered("FUNC_PROFILE%d", s + 1), profiles[s], true);
+      skin::CPngButton* button =
+          Captioned(skin::NumberedName("FUNC_PROFILE%d", s + 1), profiles[s], true);
       if (s == 0) button->SetSelected(true, false);
     }
     for (const char* key :
@@ -135,7 +131,7 @@ class MainBuilder {
     Picture("CONTROL_DengStaPic", options_.lightingMode ? "dengdown.bmp" : "dengup.bmp");
     Label("CONTROL_UsbStatic", context_.Light("Usb"));
     for (int k = 1; k <= 4; ++k) {
-      skin::CPngButton* rate = Key(Numbered("FUNC_REPORT%d", k));
+      skin::CPngButton* rate = Key(skin::NumberedName("FUNC_REPORT%d", k));
       if (k == 1) rate->SetSelected(true, false);
     }
     auto show = [&](bool visible, std::initializer_list<QWidget*> controls) {
@@ -204,7 +200,9 @@ class MainBuilder {
       box->setAlignment(Qt::AlignCenter);
     }
     for (int n = 1; n <= 8; ++n)
-      Picture(Numbered("CONTROL_Color%d", n).c_str(), Numbered("Color%d.bmp", n).c_str())->hide();
+      Picture(skin::NumberedName("CONTROL_Color%d", n).c_str(),
+              skin::NumberedName("Color%d.bmp", n).c_str())
+          ->hide();
     Picture("CONTROL_JDTStatic", "jdt1.bmp")->hide();
   }
 
