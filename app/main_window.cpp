@@ -162,11 +162,10 @@ void CQuorvaneDlg::EnsureWindowBuilt() {
   built_ = true;
   skin::CBaseDialog::OnInitDialog();
   const std::string folder = options_.programFolder + "/Skins/";
-  pictures_.normal = skin::LoadSkinPicture(folder + kWindowPictures[0]);
-  pictures_.over = skin::LoadSkinPicture(folder + kWindowPictures[1]);
-  pictures_.down = skin::LoadSkinPicture(folder + kWindowPictures[2]);
-  pictures_.disabled = skin::LoadSkinPicture(folder + kWindowPictures[3]);
-  buttons_ = LayOutMainWindow(this, skinFile_, pictures_);
+  for (std::size_t i = 0; i < pictures_.size(); ++i)
+    pictures_[i] = skin::LoadSkinPicture(folder + kWindowPictures[i]);
+  buttons_ = LayOutMainWindow(this, skinFile_,
+                              {&pictures_[0], &pictures_[1], &pictures_[2], &pictures_[3]});
   for (const auto& [id, button] : buttons_) {
     const int command = id;
     connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -147,7 +148,8 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   std::unique_ptr<device::StatusChannels> channels_;
   DeviceWorker worker_;
   std::unique_ptr<CTrayIcon> tray_;
-  MainPictures pictures_;
+  // normal, over, down, disabled
+  std::array<QPixmap, 4> pictures_;
   std::map<int, skin::CPngButton*> buttons_;
   std::unique_ptr<CAboutBox> about_;
   QString linkAddress_;

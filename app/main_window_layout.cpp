@@ -50,10 +50,10 @@ std::map<int, skin::CPngButton*> LayOutMainWindow(skin::CBaseDialog* window,
   // the bars' buttons the other way round.
   auto place = [&](int id, const std::string& layoutKey, bool keyPictures) {
     auto* button = new skin::CPngButton(window);
-    const QPixmap* selected = keyPictures ? &pictures.disabled : &pictures.normal;
-    const QPixmap* disabled = keyPictures ? &pictures.normal : &pictures.disabled;
-    skin::PlaceImageButton(button, skinFile, skin::kButtonSection, layoutKey, &pictures.normal,
-                           &pictures.over, &pictures.down, disabled, selected);
+    const QPixmap* selected = keyPictures ? pictures.disabled : pictures.normal;
+    const QPixmap* disabled = keyPictures ? pictures.normal : pictures.disabled;
+    skin::PlaceImageButton(button, skinFile, skin::kButtonSection, layoutKey, pictures.normal,
+                           pictures.over, pictures.down, disabled, selected);
     skin::SetControlId(button, id);
     // Image buttons are clicked, never tabbed to: no focus look on them.
     button->setFocusPolicy(Qt::NoFocus);

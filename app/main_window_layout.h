@@ -32,16 +32,18 @@ inline constexpr int kDefaultButton = 1138;
 inline constexpr int kMenuButton = 1139;
 inline constexpr int kSwitchButton = 1144;
 
-// The main window's four shared pictures, by their role.
+// The main window's four shared pictures, by their role. The buttons keep
+// the pointers: the pictures must outlive them.
 struct MainPictures {
-  QPixmap normal;
-  QPixmap over;
-  QPixmap down;
-  QPixmap disabled;
+  const QPixmap* normal = nullptr;
+  const QPixmap* over = nullptr;
+  const QPixmap* down = nullptr;
+  const QPixmap* disabled = nullptr;
 };
 
 // Every button of the keyboard and the bars, created and placed on
-// `window`, by control id.
+// `window`, by control id. The program and the skin preview both lay the
+// window out with it.
 std::map<int, skin::CPngButton*> LayOutMainWindow(skin::CBaseDialog* window,
                                                   const std::string& skinFile,
                                                   const MainPictures& pictures);

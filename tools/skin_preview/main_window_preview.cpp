@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/main_window_layout.h"
 #include "lighting/lighting_effects.h"
 #include "model/button_table.h"
 #include "model/key_codes.h"
@@ -36,8 +37,6 @@ class MainBuilder {
     // have an assignment) and the normal one when they are disabled.
     keyImages_[0] = normal, keyImages_[1] = over, keyImages_[2] = down;
     keyImages_[3] = normal, keyImages_[4] = disable;
-    buttonImages_[0] = normal, buttonImages_[1] = over, buttonImages_[2] = down;
-    buttonImages_[3] = disable, buttonImages_[4] = normal;
   }
 
   std::unique_ptr<skin::CBaseDialog> Build() {
@@ -50,15 +49,6 @@ class MainBuilder {
  private:
   skin::CPngButton* Key(const std::string& key) {
     return AddButton(window_.get(), file_, key, keyImages_);
-  }
-  skin::CPngButton* Button(const std::string& key) {
-    return AddButton(window_.get(), file_, key, buttonImages_);
-  }
-  skin::CPngButton* Captioned(const std::string& key, const char* textKey, bool keyPictures) {
-    skin::CPngButton* button = keyPictures ? Key(key) : Button(key);
-    button->setText(context_.Text(textKey));
-    button->SetCaptionStyle(ButtonCaption());
-    return button;
   }
   template <typename Control>
   Control* Place(const char* key, Control* control) {
@@ -77,12 +67,15 @@ class MainBuilder {
     QCoreApplication::sendEvent(button, &enter);
   }
 
+  // The keyboard and the bars as the program lays them out, with a few
+  // sample states.
   void Keyboard() {
-    const int assigned[] = {1045, 1058, 1059, 1060, 1090};  // W, A, S, D, Space
+    buttons_ = app::LayOutMainWindow(window_.get(), file_,
+                                     {keyImages_[0], keyImages_[1], keyImages_[2], keyImages_[4]});
     for (const auto& row : model::KeyButtons()) {
-      skin::CPngButton* key = Key(skin::KeyButtonSkinKey(model::SlotOfCode(row.code)));
+      skin::CPngButton* key = buttons_[row.controlId];
       if (!options_.sampleStates) continue;
-      for (int id : assigned)
+      for (int id : {1045, 1058, 1059, 1060, 1090})  // W, A, S, D, Space assigned
         if (row.controlId == id) key->SetSelected(true, false);
       if (row.controlId == 1064) Hover(key);          // J under the mouse
       if (row.controlId == 1049) key->setDown(true);  // Y pressed
@@ -91,37 +84,27 @@ class MainBuilder {
       const int hue = (row.keyIndex * 7) % 360;
       key->SetFrameMode(true, QColor::fromHsv(hue, 200, 255));
     }
-    for (int g = 1; g <= 9; ++g) {
-      skin::CPngButton* key = Key(skin::GKeySkinKey(g));
-      key->setText(g <= 5 ? skin::NumberedName("A%d", g).c_str() : "");
-      key->SetCaptionStyle(ButtonCaption());
-      if (g == 2 && options_.sampleStates) key->SetSelected(true, false);
-    }
-    Key("KEY_FN");
-    for (int d = 1; d <= 6; ++d)
-      Key(skin::NumberedName("KEY_D%d", d))->setEnabled(false);  // Flip 0
-    for (int f = 0; f <= 2; ++f) Button(skin::NumberedName("FUNC_FLIP%d", f));
-    for (const char* lock : {"LOCK_CAPS", "LOCK_NUM", "LOCK_SCROLL", "LOCK_AB"}) Key(lock);
+    for (int g = 1; g <= 5; ++g)
+      buttons_[model::kGKeyButtonIds[static_cast<std::size_t>(g - 1)]]->setText(
+          skin::NumberedName("A%d", g).c_str());
+    if (options_.sampleStates) buttons_[model::kGKeyButtonIds[1]]->SetSelected(true, false);
+    for (int d = model::kFirstDKeyButtonId; d <= model::kLastDKeyButtonId; ++d)
+      buttons_[d]->setEnabled(false);  // Flip 0
   }
 
   void Bars() {
-    Button("VELMAR_LINK");
     Label("VELMAR_VER", QString());
-    const char* profiles[] = {"PROFILE_1", "PROFILE_2", "PROFILE_3"};
-    for (int s = 0; s < 3; ++s) {
-      skin::CPngButton* button =
-          Captioned(skin::NumberedName("FUNC_PROFILE%d", s + 1), profiles[s], true);
-      if (s == 0) button->SetSelected(true, false);
-    }
-    for (const char* key :
-         {"FUNC_PROFILES", "CONTROL_MENU", "CONTROL_HELP", "CONTROL_MINIMIZE", "CONTROL_CLOSE"})
-      Button(key);
-    Captioned("FUNC_MACRO", "PROFILE_MACRO", false);
-    Captioned("FUNC_DEFAULT", "PROFILE_DEFAULT", false);
-    Captioned("CONTROL_OK", "PROFILE_OK", false);
-    Captioned("CONTROL_CANCEL", "PROFILE_CANCLE", false);
-    Captioned("CONTROL2_APPLY", "PROFILE_APPLY", false)->setEnabled(false);
-    Button("FUNC_SWITCH")->hide();
+    const struct {
+      int id;
+      const char* text;
+    } captions[] = {
+        {app::kFirstProfileButton, "PROFILE_1"},     {app::kFirstProfileButton + 1, "PROFILE_2"},
+        {app::kFirstProfileButton + 2, "PROFILE_3"}, {app::kMacroButton, "PROFILE_MACRO"},
+        {app::kDefaultButton, "PROFILE_DEFAULT"},    {app::kOkButton, "PROFILE_OK"},
+        {app::kCancelButton, "PROFILE_CANCLE"},      {app::kApplyButton, "PROFILE_APPLY"}};
+    for (const auto& caption : captions) buttons_[caption.id]->setText(context_.Text(caption.text));
+    buttons_[app::kFirstProfileButton]->SetSelected(true, false);
+    buttons_[app::kApplyButton]->setEnabled(false);
   }
 
   void Panel() {
@@ -210,8 +193,8 @@ class MainBuilder {
   MainPreviewOptions options_;
   std::string file_;
   std::unique_ptr<skin::CBaseDialog> window_;
+  std::map<int, skin::CPngButton*> buttons_;
   const QPixmap* keyImages_[5] = {};
-  const QPixmap* buttonImages_[5] = {};
 };
 
 }  // namespace
