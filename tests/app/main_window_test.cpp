@@ -162,9 +162,13 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "indicator") == "\"0503\""; }));
   ASSERT_TRUE(ProcessUntil([&] { return window->Control(1000)->text() == QStringLiteral("B1"); }));
 
-  // Removal hides the window; Close ends the program.
+  // Removal hides the window and the About box; Close ends the program.
+  window->OnCommand(app::kTrayAboutCommand);
+  ASSERT_NE(window->aboutBox(), nullptr);
+  EXPECT_TRUE(window->aboutBox()->isVisible());
   ASSERT_EQ(sim.Control("unplug"), "");
   ASSERT_TRUE(ProcessUntil([&] { return !window->isVisible(); }));
+  EXPECT_FALSE(window->aboutBox()->isVisible());
   window->Close();
   EXPECT_TRUE(closed);
   window.reset();

@@ -54,6 +54,20 @@ TEST_F(ProgramTest, OneProgramPerUserASecondStartHandsOverAndKillClosesIt) {
   EXPECT_EQ(testsupport::RunProgram(Quorvane({"--kill"}), Environment()).status, 0);
 }
 
+TEST_F(ProgramTest, OpeningWithoutAKeyboardSaysSoAndShowsNoWindow) {
+  testsupport::RunningProgram first(Quorvane(), Environment("ok"));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return Running(); }));
+  EXPECT_EQ(testsupport::RunProgram(Quorvane(), Environment()).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(testsupport::RunProgram(Quorvane({"/Kill"}), Environment()).status, 0);
+  const auto result = first.Wait();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find(
+                "quorvane: message: No keyboard was found. Connect the keyboard and try again."),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(ProgramTest, AKilledProgramLeavesNothingThatStopsTheNextStart) {
   {
     testsupport::RunningProgram first(Quorvane({"/Start"}), Environment());
