@@ -1,7 +1,9 @@
 // Whole-file reads and atomic whole-file replacement.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::string* content);
 // The replaced file's permissions are kept; a new file is private (0600).
 bool ReplaceFileAtomically(const std::string& path, std::string_view content,
                            std::string* error = nullptr);
+
+// Bytes as the text a file is written from.
+inline std::string_view AsText(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Creates the folder and its missing parents (mode 0700 for new ones).
 bool EnsureFolder(const std::string& path);

@@ -48,10 +48,6 @@ uint8_t Checksum(const uint8_t* header) {
   return static_cast<uint8_t>(sum);
 }
 
-std::string_view AsChars(std::span<const uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 enum class ReadResult { kOk, kMissing, kCannotOpen };
 
 // Reads the file from its start, as far as `limit` bytes or its end.
@@ -258,8 +254,8 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
     return kProfileOk;
   }
   try {
-    return platform::ReplaceFileAtomically(path, AsChars(image->bytes())) ? kProfileOk
-                                                                          : kProfileFailed;
+    return platform::ReplaceFileAtomically(path, platform::AsText(image->bytes())) ? kProfileOk
+                                                                                   : kProfileFailed;
   } catch (const std::bad_alloc&) {
     return kProfileFailed;
   }
@@ -275,8 +271,8 @@ int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string&
       if (error != nullptr) *error = "the configuration cannot be put into a profile file";
       return kProfileFailed;
     }
-    return platform::ReplaceFileAtomically(path, AsChars(bytes), error) ? kProfileOk
-                                                                        : kProfileFailed;
+    return platform::ReplaceFileAtomically(path, platform::AsText(bytes), error) ? kProfileOk
+                                                                                 : kProfileFailed;
   } catch (const std::bad_alloc&) {
     if (error != nullptr) *error = std::strerror(ENOMEM);
     return kProfileFailed;

@@ -194,9 +194,7 @@ int ProfileTransfer::ReadDeviceToFile(const std::string& path, std::string* prob
   if (ReadDeviceImage(&bytes, problem) != 1) return 0;
   // Written whole or not at all: a failed write leaves the old file.
   std::string error;
-  if (!platform::ReplaceFileAtomically(
-          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-          &error)) {
+  if (!platform::ReplaceFileAtomically(path, platform::AsText(bytes), &error)) {
     *problem = "cannot write " + path + ": " + error;
     return 0;
   }
@@ -218,9 +216,7 @@ int ProfileTransfer::ReloadFromDevice(bool keepApplyState) {
     // The store takes what was read even when the working file cannot be
     // written: a full disk must not make the keyboard look empty.
     std::string error;
-    if (!platform::ReplaceFileAtomically(
-            WorkingFilePath(0),
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+    if (!platform::ReplaceFileAtomically(WorkingFilePath(0), platform::AsText(bytes), &error))
       problem = "cannot write the working profile file " + WorkingFilePath(0) + ": " + error;
   }
   {
