@@ -8,7 +8,11 @@ namespace app {
 
 DeviceWorker::DeviceWorker(QObject* parent) : QObject(parent), thread_([this] { Loop(); }) {}
 
-DeviceWorker::~DeviceWorker() {
+DeviceWorker::~DeviceWorker() { Stop(); }
+
+void DeviceWorker::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -22,9 +26,12 @@ DeviceWorker::~DeviceWorker() {
   });
   while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   joiner.join();
+  // Completions of the last jobs, queued behind the join.
+  QCoreApplication::sendPostedEvents(this);
 }
 
 void DeviceWorker::Run(std::function<void()> job, std::function<void()> done) {
+  if (stopped_) return;
   if (++pending_ == 1) emit BusyChanged(true);
   {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,11 @@ class DeviceWorker : public QObject {
   // the window to handle a message it sent.
   ~DeviceWorker() override;
 
+  // Ends the worker as the destructor does, while its owner is still whole:
+  // the completions it runs may reach into that owner. Work handed over
+  // afterwards is dropped.
+  void Stop();
+
   // Called on the window's thread. `job` runs on the worker's thread, then
   // `done` on the window's thread.
   void Run(std::function<void()> job, std::function<void()> done = {});
@@ -44,6 +49,7 @@ class DeviceWorker : public QObject {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  bool stopped_ = false;  // window's thread only
   int pending_ = 0;  // window's thread only
   std::thread thread_;
 };

@@ -628,6 +628,10 @@ void CQuorvaneDlg::Close() {
   hide();
   if (about_) about_->hide();
   if (tray_) tray_->Remove();
+  // Device work under way ends here, while everything its completion may
+  // touch still exists.
+  worker_.Stop();
+  disconnect(&worker_, nullptr, this, nullptr);
   // The presence worker may be waiting for this thread to handle a message:
   // keep handling them while it stops.
   if (channels_) {

@@ -68,4 +68,22 @@ TEST(DeviceWorkerTest, EndingWhileAJobWaitsForTheWindowDoesNotHang) {
   EXPECT_EQ(window.sent().size(), 1u);
 }
 
+// The window stops its worker while closing: every completion must have run
+// by then, for afterwards the members they reach into are being destroyed.
+TEST(DeviceWorkerTest, StoppingRunsEveryCompletionFirstAndDropsLaterWork) {
+  app::DeviceWorker worker;
+  int finished = 0;
+  for (int i = 0; i < 3; ++i)
+    worker.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
+               [&] { ++finished; });
+  worker.Stop();
+  EXPECT_EQ(finished, 3);
+  EXPECT_FALSE(worker.Busy());
+  bool ranLate = false;
+  worker.Run([&] { ranLate = true; }, [&] { ranLate = true; });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ranLate);
+  EXPECT_FALSE(worker.Busy());
+}
+
 }  // namespace

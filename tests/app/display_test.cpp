@@ -103,8 +103,9 @@ TEST_F(DisplayTest, UnderWaylandTheWindowArrivesAndKillClosesTheProgram) {
   }));
   const auto kill =
       testsupport::RunProgram({testsupport::ProgramPath("quorvane"), "/Kill"}, environment);
-  EXPECT_EQ(kill.status, 0);
-  EXPECT_EQ(program.Wait().status, 0);
+  EXPECT_EQ(kill.status, 0) << kill.err;
+  const auto ended = program.Wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
   weston.Signal(SIGTERM);
   weston.Wait();
 }
