@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "model/key_table.h"
 #include "platform/ini_file.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_import.h"
 #include "settings/language_table.h"
 #include "skin/skin_images.h"
 #include "skin/skin_layout.h"
@@ -101,6 +103,10 @@ namespace {
 // The window's own pictures, beside its skin file.
 constexpr const char* kWindowPictures[] = {"main_normal.jpg", "main_over.jpg", "main_down.jpg",
                                            "main_disable.jpg"};
+// The Flip indicator's alternate set (normal, over) and the sheet of the
+// Flip buttons' hover arrows.
+constexpr const char* kFlipPictures[] = {"main_color0.jpg", "main_color1.jpg"};
+constexpr const char* kArrowSheet = "Arrow.jpg";
 
 }  // namespace
 
@@ -134,14 +140,24 @@ void CQuorvaneDlg::OnInitDialog() {
   // decoding them waits until the window is first shown, since the program
   // mostly lives in the tray.
   const std::string folder = options_.programFolder + "/Skins/";
-  std::vector<std::string> pictures;
-  for (const char* name : kWindowPictures) pictures.push_back(folder + name);
-  for (int frame = 1; frame <= 10; ++frame)
-    pictures.push_back(folder + "jdt" + std::to_string(frame) + ".bmp");
+  // In the order the window's building needs them, each once.
+  std::vector<std::string>& pictures = windowPictures_;
   const skin::ScreenImages screen = skin::ReadScreen(skinFile_);
-  pictures.push_back(folder + screen.background);
-  pictures.push_back(folder + (screen.mask.empty() ? screen.background : screen.mask));
-  for (const std::string& path : pictures)
+  auto add = [&](const std::string& name) {
+    const std::string path = folder + name;
+    if (std::find(pictures.begin(), pictures.end(), path) == pictures.end())
+      pictures.push_back(path);
+  };
+  add(screen.background);
+  add(screen.mask.empty() ? screen.background : screen.mask);
+  for (const char* name : kWindowPictures) add(name);
+  add(kArrowSheet);
+  for (int frame = 1; frame <= 10; ++frame) add("jdt" + std::to_string(frame) + ".bmp");
+  // The Flip indicator's alternate set is checked now but decoded when Flip
+  // is first on.
+  std::vector<std::string> checked = pictures;
+  for (const char* name : kFlipPictures) checked.push_back(folder + name);
+  for (const std::string& path : checked)
     if (!QImageReader(QString::fromStdString(path)).canRead()) skin::EndProcessQuietly();
   linkAddress_ = QString::fromStdString(
       platform::CutToCharacters(screen.link, platform::kIniValueCapacity - 1));
@@ -157,15 +173,33 @@ void CQuorvaneDlg::OnInitDialog() {
   SendWindowMessage({platform::kMsgLanguage, kCodeLanguage, settings::LanguageIndex()});
 }
 
+QImage CQuorvaneDlg::DecodePicture(const std::string& path) {
+  // The background is also the normal state picture: decoded once.
+  if (const auto found = buildImages_.find(path); found != buildImages_.end()) return found->second;
+  return buildImages_[path] = prefetch_.Take(path);
+}
+
+QPixmap CQuorvaneDlg::Picture(const std::string& path) {
+  const QImage image = DecodePicture(path);
+  if (image.isNull()) skin::EndProcessQuietly();
+  return QPixmap::fromImage(image);
+}
+
 void CQuorvaneDlg::EnsureWindowBuilt() {
   if (built_) return;
   built_ = true;
   skin::CBaseDialog::OnInitDialog();
   const std::string folder = options_.programFolder + "/Skins/";
   for (std::size_t i = 0; i < pictures_.size(); ++i)
-    pictures_[i] = skin::LoadSkinPicture(folder + kWindowPictures[i]);
+    pictures_[i] = Picture(folder + kWindowPictures[i]);
+  arrowSheet_ = Picture(folder + kArrowSheet);
   buttons_ = LayOutMainWindow(this, skinFile_,
                               {&pictures_[0], &pictures_[1], &pictures_[2], &pictures_[3]});
+  // The Flip buttons show which way Flip turns while the pointer is on them.
+  hoverArrow_ = new QLabel(this);
+  hoverArrow_->hide();
+  for (int id : {kFlipButtonLeft, kFlipButtonRight})
+    if (skin::CPngButton* button = Control(id)) button->installEventFilter(this);
   for (const auto& [id, button] : buttons_) {
     const int command = id;
     connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
@@ -177,7 +211,7 @@ void CQuorvaneDlg::EnsureWindowBuilt() {
   busyIndicator_ = new QLabel(this);
   skin::PlaceControl(busyIndicator_, skinFile_, skin::kButtonSection, "CONTROL_JDTStatic");
   for (int frame = 1; frame <= 10; ++frame)
-    busyFrames_.push_back(skin::LoadSkinPicture(folder + "jdt" + std::to_string(frame) + ".bmp"));
+    busyFrames_.push_back(Picture(folder + "jdt" + std::to_string(frame) + ".bmp"));
   busyIndicator_->hide();
   busyTimer_ = new QTimer(this);
   busyTimer_->setInterval(50);
@@ -193,12 +227,18 @@ void CQuorvaneDlg::EnsureWindowBuilt() {
   if (worker_.Busy()) ShowBusy(true);
   const int active = transfer_->KeyboardPresent() ? transfer_->GetActiveSlot() : -1;
   if (active >= 0) ShowAssignments(active);
+  buildImages_.clear();
 }
 
 void CQuorvaneDlg::StartDeviceLink() {
   channels_ = std::make_unique<device::StatusChannels>(*link_, bridge_);
   const int count = channels_->Start([this](int present) {
-    if (!closing_) transfer_->PresenceHandler(present);
+    if (closing_) return;
+    // The window opens once this arrival is read: its pictures are decoded
+    // meanwhile, off the window's thread.
+    if (present != 0 && !built_ && transfer_->OpensWindowOnArrival())
+      prefetch_.Start(windowPictures_);
+    transfer_->PresenceHandler(present);
   });
   if (count == 0) transfer_->SetFirstPresence();
 }
@@ -233,6 +273,12 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       return;
     case platform::kMsgOpen:
       if (message.wParam != platform::kCodeOpen) return;
+      // The window's pictures still being decoded: it opens once they are,
+      // and its thread goes on meanwhile.
+      if (!built_ && prefetch_.WhenDecoded([this] {
+            PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
+          }))
+        return;
       Open();
       CheckFirmware();
       return;
@@ -454,6 +500,14 @@ int CQuorvaneDlg::ApplyNow() {
   return applied;
 }
 
+void CQuorvaneDlg::Restore(const std::string& path) {
+  worker_.Run([this, path] { profiles::ImportProfileFile(*transfer_, store_, bridge_, path); },
+              [this] {
+                const int active = transfer_->GetActiveSlot();
+                if (active >= 0) ShowAssignments(active);
+              });
+}
+
 void CQuorvaneDlg::RunApplyCommand() {
   // On the window's thread only when nothing runs it on the worker.
   Apply();
@@ -521,6 +575,50 @@ void CQuorvaneDlg::ApplyFlip() {
     if (skin::CPngButton* button = Control(id)) button->setEnabled(!flipped);
   for (int id = model::kFirstDKeyButtonId; id <= model::kLastDKeyButtonId; ++id)
     if (skin::CPngButton* button = Control(id)) button->setEnabled(flipped);
+  if (skin::CPngButton* indicator = Control(kFlipIndicator)) {
+    if (flipped && flipPictures_[0].isNull()) {
+      const std::string folder = options_.programFolder + "/Skins/";
+      for (std::size_t i = 0; i < flipPictures_.size(); ++i)
+        flipPictures_[i] = Picture(folder + kFlipPictures[i]);
+    }
+    const bool alternate = flipped;
+    indicator->SetStateImages(alternate ? &flipPictures_[0] : &pictures_[0],
+                              alternate ? &flipPictures_[1] : &pictures_[1], &pictures_[2],
+                              &pictures_[3], &pictures_[0], true);
+  }
+  if (hoverArrow_ != nullptr && hoverArrow_->isVisible()) {
+    for (int id : {kFlipButtonLeft, kFlipButtonRight})
+      if (skin::CPngButton* button = Control(id); button != nullptr && button->underMouse())
+        ShowFlipArrow(id);
+  }
+}
+
+void CQuorvaneDlg::ShowFlipArrow(int button) {
+  // With Flip on the arrows point up (back to F1..F4), otherwise down.
+  const bool flipped = appSettings_.ReadFlip() != 0;
+  const bool left = button == kFlipButtonLeft;
+  const std::string sprite =
+      std::string(flipped ? "UP_ARROW_" : "DOWN_ARROW_") + (left ? "LEFT" : "RIGHT") + "1";
+  const skin::SkinRect from = skin::ReadSkinRect(skinFile_, skin::kButtonSection2, sprite);
+  const skin::SkinRect at =
+      skin::ReadSkinRect(skinFile_, skin::kButtonSection2, left ? "LEFT_ARROW" : "RIGHT_ARROW");
+  hoverArrow_->setPixmap(arrowSheet_.copy(from.left, from.top, from.width, from.height));
+  hoverArrow_->setGeometry(at.left, at.top, from.width, from.height);
+  hoverArrow_->show();
+  hoverArrow_->raise();
+}
+
+bool CQuorvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    for (int id : {kFlipButtonLeft, kFlipButtonRight}) {
+      if (watched != Control(id)) continue;
+      if (event->type() == QEvent::Enter)
+        ShowFlipArrow(id);
+      else
+        hoverArrow_->hide();
+    }
+  }
+  return skin::CBaseDialog::eventFilter(watched, event);
 }
 
 platform::MessageAnswer CQuorvaneDlg::ShowMessage(std::string_view text,

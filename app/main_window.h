@@ -31,6 +31,7 @@
 #include "profiles/profile_transfer.h"
 #include "settings/app_settings.h"
 #include "skin/base_dialog.h"
+#include "skin/picture_prefetch.h"
 
 namespace app {
 
@@ -81,6 +82,9 @@ class CQuorvaneDlg : public skin::CBaseDialog,
 
   // Commands of the window: the buttons, the tray menu, the menus.
   void OnCommand(int command);
+  // Imports a profile file into the store, the working file and all three
+  // profiles of the keyboard, on the device worker (the menu's Restore).
+  void Restore(const std::string& path);
   // Close: the program ends.
   void Close();
 
@@ -117,11 +121,16 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void OnWindowMessage(const platform::WindowMessage& message) override;
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QImage DecodePicture(const std::string& path) override;
 
  private:
   void StartDeviceLink();
   // The window's pictures and controls, made when it is first shown.
   void EnsureWindowBuilt();
+  // One of the window's pictures while it is built; ends the program when
+  // it cannot be loaded.
+  QPixmap Picture(const std::string& path);
   void ReadKeyboardAgain();
   void SetTexts(int languageIndex);
   void Open();
@@ -132,6 +141,8 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void ProfileButton(int slot);
   void ShowPressedProfile(int slot);
   void ApplyFlip();
+  // The hover hint of a Flip button: the arrow of where Flip turns next.
+  void ShowFlipArrow(int button);
   void ShowAbout();
   void ShowBusy(bool busy);
 
@@ -150,6 +161,9 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   std::unique_ptr<CTrayIcon> tray_;
   // normal, over, down, disabled
   std::array<QPixmap, 4> pictures_;
+  std::array<QPixmap, 2> flipPictures_;
+  QPixmap arrowSheet_;
+  QLabel* hoverArrow_ = nullptr;
   std::map<int, skin::CPngButton*> buttons_;
   std::unique_ptr<CAboutBox> about_;
   QString linkAddress_;
@@ -162,7 +176,12 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   int shownSlot_ = 0;
   int normalIcon_ = kIconNoKeyboard;
   bool closing_ = false;
-  bool built_ = false;
+  std::atomic<bool> built_{false};
+  // Every picture the window needs, checked at start.
+  std::vector<std::string> windowPictures_;
+  skin::PicturePrefetch prefetch_;
+  // Pictures decoded while the window is built, by path.
+  std::map<std::string, QImage> buildImages_;
   // quorvanectl changed the keyboard and it has not been read since.
   std::atomic<bool> changedElsewhere_{false};
 };

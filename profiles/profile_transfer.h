@@ -105,6 +105,8 @@ class ProfileTransfer {
   // Set when the program starts with "/Start" or without a keyboard: the
   // window then does not open by itself.
   void SetFirstPresence() { firstPresence_ = true; }
+  // Whether the next arrival opens the window.
+  bool OpensWindowOnArrival() const { return !firstPresence_; }
   // The last presence handled: whether the keyboard is there.
   bool KeyboardPresent() const { return lastPresence_; }
 

@@ -46,6 +46,9 @@ class CBaseDialog : public QDialog {
  protected:
   // The window's own initialisation; subclasses call this first.
   virtual void OnInitDialog();
+  // Decodes one of the window's pictures; null when it cannot. A window
+  // that decodes its pictures ahead hands them over here.
+  virtual QImage DecodePicture(const std::string& path);
   // Window messages posted to the window (see window_message.h).
   virtual void OnWindowMessage(const platform::WindowMessage& message);
 

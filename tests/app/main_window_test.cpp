@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
+#include <QImage>
 #include <cstdlib>
 
 #include "app/single_instance.h"
+#include "model/button_table.h"
+#include "settings/app_settings.h"
 #include "settings/language_table.h"
+#include "skin/skin_layout.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -161,6 +166,28 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   ASSERT_EQ(sim.Control("event bank"), "");
   ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "indicator") == "\"0503\""; }));
   ASSERT_TRUE(ProcessUntil([&] { return window->Control(1000)->text() == QStringLiteral("B1"); }));
+
+  // Flip: stored, F1..F4 traded for D1..D6, and the hover arrow of a Flip
+  // button points back up.
+  window->OnCommand(app::kFlipButtonLeft);
+  EXPECT_EQ(settings::ApplicationSettings(settings::UserRegistry()).ReadFlip(), 1);
+  EXPECT_FALSE(window->Control(1010)->isEnabled());
+  EXPECT_TRUE(window->Control(model::kFirstDKeyButtonId)->isEnabled());
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QCoreApplication::sendEvent(window->Control(app::kFlipButtonLeft), &enter);
+  const std::string skinFile = std::string(QUORVANE_PROGRAM_DIR) + "/" + skin::kMainSkin;
+  const skin::SkinRect at = skin::ReadSkinRect(skinFile, skin::kButtonSection2, "LEFT_ARROW");
+  const skin::SkinRect sprite =
+      skin::ReadSkinRect(skinFile, skin::kButtonSection2, "UP_ARROW_LEFT1");
+  const QImage sheet(QStringLiteral(QUORVANE_PROGRAM_DIR "/Skins/Arrow.jpg"));
+  EXPECT_EQ(window->grab(QRect(at.left, at.top, sprite.width, sprite.height))
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32),
+            sheet.copy(sprite.left, sprite.top, sprite.width, sprite.height)
+                .convertToFormat(QImage::Format_RGB32));
+  window->OnCommand(app::kFlipButtonRight);
+  EXPECT_TRUE(window->Control(1010)->isEnabled());
+  EXPECT_FALSE(window->Control(model::kFirstDKeyButtonId)->isEnabled());
 
   // Removal hides the window and the About box; Close ends the program.
   window->OnCommand(app::kTrayAboutCommand);

@@ -1,0 +1,131 @@
+// How long the main window's thread goes without handling its events while
+// the keyboard is read or written, at a millisecond a report as over USB:
+// the window, in this process on Qt's offscreen platform, against the real
+// libCorvial.so and a real simulated keyboard. A 1 ms timer on the window's
+// thread notes the longest gap between its ticks during each operation.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/main_window.h"
+#include "settings/language_table.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs `start`, then the event loop until `done`; the longest gap between
+// two ticks of a 1 ms timer meanwhile, in milliseconds.
+double LongestStall(const std::function<void()>& start, const std::function<bool()>& done) {
+  double longest = 0;
+  Clock::time_point last = Clock::now();
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  });
+  ticker.start();
+  last = Clock::now();
+  start();
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (!done() && Clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  // The tail: whatever the completion does on the window's thread.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  return longest;
+}
+
+struct Figures {
+  double stall = 0;    // ms
+  double elapsed = 0;  // ms
+  long reports = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  testsupport::TempFolder folder;
+  mkdir((folder.path() + "/run").c_str(), 0700);
+  setenv("CORVIAL_SIM_DIR", (folder.path() + "/sim").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder.path() + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").c_str(), 1);
+  QApplication application(argc, argv);
+  settings::LanguageTable languages(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
+  settings::InstallLanguageTable(&languages);
+  testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
+  sim.Control("latency 1");
+
+  app::CQuorvaneDlg::Options options;
+  options.programFolder = QUORVANE_PROGRAM_DIR;
+  auto window = std::make_unique<app::CQuorvaneDlg>(options);
+  window->Initialise();
+  auto idle = [&] { return window->ready() && !window->busy(); };
+  auto received = [&] {
+    const std::string stats = sim.Control("stats");
+    return std::stol(stats.substr(stats.find('=') + 1));
+  };
+  // One operation: its stall, how long it took and how many reports it sent.
+  auto measure = [&](const std::function<void()>& start, const std::function<bool()>& done,
+                     long leastReports) {
+    Figures figures;
+    const long before = received();
+    const Clock::time_point began = Clock::now();
+    figures.stall =
+        LongestStall(start, [&] { return received() - before >= leastReports && done(); });
+    figures.elapsed = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    figures.reports = received() - before;
+    return figures;
+  };
+
+  // The first arrival also builds the window and shows it.
+  const Figures opening = measure([] {}, [&] { return window->isVisible() && idle(); }, 30);
+  // A full read is the settings, the default map, three key maps and the
+  // macro area: more than 30 reports.
+  const Figures arrival = measure(
+      [&] {
+        sim.Control("unplug");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+        sim.Control("plug");
+      },
+      idle, 30);
+  const Figures profileSwitch =
+      measure([&] { window->Control(app::kFirstProfileButton + 1)->click(); },
+              [&] { return idle() && window->shownSlot() == 1; }, 1);
+  const std::string backup = folder.path() + "/backup.fwc";
+  std::filesystem::copy_file(folder.path() + "/data/M710LTX_204-Q/$Profile0", backup);
+  // Three key maps and the macro area between their brackets.
+  const Figures applyAll = measure([&] { window->Restore(backup); }, idle, 3 * 7);
+  const Figures applyOne = measure(
+      [&] {
+        window->SetApplyPending(true);
+        window->Control(app::kApplyButton)->click();
+      },
+      [&] { return idle() && !window->IsApplyPending(); }, 7);
+
+  std::printf("the window's thread at 1 ms a report   longest stall     took   reports\n");
+  const std::pair<const char*, Figures> rows[] = {{"first arrival, window opens ", opening},
+                                                  {"arrival (full read)         ", arrival},
+                                                  {"profile switch              ", profileSwitch},
+                                                  {"apply of all three profiles ", applyAll},
+                                                  {"apply of the active profile ", applyOne}};
+  for (const auto& [name, figures] : rows)
+    std::printf("  %s          %6.1f ms  %6.0f ms  %6ld\n", name, figures.stall, figures.elapsed,
+                figures.reports);
+  window->Close();
+  window.reset();
+  settings::InstallLanguageTable(nullptr);
+  return 0;
+}
