@@ -128,6 +128,7 @@ void CQuorvaneDlg::OnInitDialog() {
       *link_, store_, defaultMatrix_, bridge_, profiles::ProfileTransfer::DefaultProfileFolder(),
       options_.programFolder);
   if (options_.startInTray) transfer_->SetFirstPresence();
+  StartLighting();
   transfer_->ForgetActiveSlot();
   {
     std::lock_guard lock(store_.mutex());
@@ -185,6 +186,45 @@ QPixmap CQuorvaneDlg::Picture(const std::string& path) {
   return QPixmap::fromImage(image);
 }
 
+void CQuorvaneDlg::StartLighting() {
+  const std::string profileFolder = transfer_->profileFolder();
+  userLightingFiles_ =
+      std::make_unique<lighting::UserLightingFiles>(profileFolder, options_.programFolder);
+  colours_ =
+      std::make_unique<lighting::CustomColours>(*link_, lightingState_, *userLightingFiles_, *this);
+  lightingControl_ = std::make_unique<lighting::LightingControl>(
+      *link_, lightingState_, profileFolder + "/" + lighting::kUserSettingsFileName, *colours_,
+      userLightingFiles_.get());
+  lighting::panel::LightingPanel::Hooks hooks;
+  hooks.run = [this](std::function<void()> job, std::function<void()> done) {
+    worker_.Run(std::move(job), std::move(done));
+  };
+  hooks.activeSlot = [this] { return transfer_->GetActiveSlot(); };
+  hooks.selectActiveProfile = [this] {
+    const int active = transfer_->GetActiveSlot();
+    return active >= 0 && transfer_->SelectProfile(active) != 0;
+  };
+  hooks.lightingModeOff = [this] {
+    const int active = transfer_->KeyboardPresent() ? transfer_->GetActiveSlot() : -1;
+    if (active >= 0) ShowAssignments(active);
+  };
+  panel_ = std::make_unique<lighting::panel::LightingPanel>(
+      lighting::panel::LightingCore{&lightingState_, lightingControl_.get(), colours_.get()},
+      std::move(hooks));
+}
+
+void CQuorvaneDlg::StartTimer(int id, int /*periodMilliseconds*/) {
+  // The keyboard changed its lighting itself (its own keys): read it again
+  // once the event's burst is over. Called from the service's thread.
+  if (id != platform::kLightingTimer) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!closing_ && transfer_->KeyboardPresent()) panel_->Read(-1, false);
+      },
+      Qt::QueuedConnection);
+}
+
 void CQuorvaneDlg::EnsureWindowBuilt() {
   if (built_) return;
   built_ = true;
@@ -206,6 +246,9 @@ void CQuorvaneDlg::EnsureWindowBuilt() {
   }
   ApplyFlip();
   if (skin::CPngButton* button = Control(kLinkButton)) button->SetTooltip(linkAddress_, true);
+  panel_->Build(this, skinFile_,
+                [this, folder](const std::string& name) { return Picture(folder + name); },
+                {&pictures_[0], &pictures_[1], &pictures_[2], &pictures_[3]});
   // The busy indicator: ten pictures in turn every 50 ms while device work
   // runs, hidden otherwise.
   busyIndicator_ = new QLabel(this);
@@ -289,6 +332,7 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
     case platform::kMsgProfilesRead:
       if (message.wParam != platform::kCodeProfilesRead) return;
       ReadKeyboardAgain();
+      panel_->Read(-1, true);
       return;
     case platform::kMsgDeviceGone:
       if (about_) about_->hide();
@@ -301,7 +345,11 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       if (message.wParam != kCodeLanguage) return;
       languageIndex_ = static_cast<int>(message.lParam);
       SetTexts(languageIndex_);
+      panel_->SetTexts(languageIndex_);
       if (about_) about_->SetTexts(languageIndex_);
+      return;
+    case skin::kMsgSliderPosition:
+      panel_->OnSliderPosition(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
       return;
     default:
       skin::CBaseDialog::OnWindowMessage(message);
@@ -427,6 +475,14 @@ void CQuorvaneDlg::OnCommand(int command) {
     ProfileButton(command - kFirstProfileButton);
     return;
   }
+  // Key clicks in lighting mode colour keys (the G keys go to key
+  // assignment; a key without a colour changes nothing).
+  if (panel_->LightingMode() &&
+      (model::KeyButtonOfControl(command).has_value() || command == model::kFnButtonId ||
+       (command >= model::kFirstDKeyButtonId && command <= model::kLastDKeyButtonId))) {
+    panel_->PaintKey(command);
+    return;
+  }
   switch (command) {
     case kTrayOpenCommand:
       Open();
@@ -514,6 +570,9 @@ void CQuorvaneDlg::RunApplyCommand() {
 }
 
 void CQuorvaneDlg::ProfileButton(int slot) {
+  // The profile's lighting first, then lighting mode off, then the switch.
+  panel_->Read(slot, true);
+  panel_->LeaveLightingMode();
   // Queued behind what the worker does: it waits for a read under way.
   worker_.Run(
       [this, slot] {
@@ -557,12 +616,23 @@ void CQuorvaneDlg::ShowBusy(bool busy) {
 }
 
 void CQuorvaneDlg::ShowFrame(int controlId, lighting::Colour colour) {
+  // The lighting core paints from the device worker.
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this, controlId, colour] { ShowFrame(controlId, colour); }, Qt::QueuedConnection);
+    return;
+  }
   if (skin::CPngButton* button = Control(controlId))
     button->SetFrameMode(
         true, QColor(lighting::Red(colour), lighting::Green(colour), lighting::Blue(colour)));
 }
 
 void CQuorvaneDlg::ClearFrame(int controlId) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this, controlId] { ClearFrame(controlId); }, Qt::QueuedConnection);
+    return;
+  }
   if (skin::CPngButton* button = Control(controlId)) {
     button->SetFrameMode(false, QColor(0, 0, 0));
     button->SetSelected(false, true);

@@ -25,7 +25,11 @@
 #include "device/device_link.h"
 #include "device/keyboard_lock.h"
 #include "device/status_channels.h"
+#include "lighting/custom_colours.h"
 #include "lighting/key_view.h"
+#include "lighting/lighting_control.h"
+#include "lighting/panel/lighting_panel.h"
+#include "lighting/user_lighting_file.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
 #include "profiles/profile_transfer.h"
@@ -106,12 +110,14 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void ProfileManagerShowSlot(int) override {}
   void SetProfileButton(std::string_view caption, std::string_view tooltip) override;
   void ShowGKeyBank(int bank) override;
-  void StartTimer(int, int) override {}
+  void StartTimer(int id, int periodMilliseconds) override;
   void SetTrayActivity(bool active) override;
 
   // lighting::KeyView: key colours shown as frames on the key buttons.
   void ShowFrame(int controlId, lighting::Colour colour) override;
   void ClearFrame(int controlId) override;
+
+  lighting::panel::LightingPanel& lightingPanel() { return *panel_; }
 
   // The About box; created on first use.
   CAboutBox* aboutBox() const { return about_.get(); }
@@ -139,6 +145,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void Apply();
   int ApplyNow();
   void ProfileButton(int slot);
+  void StartLighting();
   void ShowPressedProfile(int slot);
   void ApplyFlip();
   // The hover hint of a Flip button: the arrow of where Flip turns next.
@@ -157,6 +164,12 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   WindowBridge bridge_;
   std::unique_ptr<profiles::ProfileTransfer> transfer_;
   std::unique_ptr<device::StatusChannels> channels_;
+  // The lighting core, touched on the device worker only, and its panel.
+  lighting::LightingState lightingState_;
+  std::unique_ptr<lighting::UserLightingFiles> userLightingFiles_;
+  std::unique_ptr<lighting::CustomColours> colours_;
+  std::unique_ptr<lighting::LightingControl> lightingControl_;
+  std::unique_ptr<lighting::panel::LightingPanel> panel_;
   DeviceWorker worker_;
   std::unique_ptr<CTrayIcon> tray_;
   // normal, over, down, disabled

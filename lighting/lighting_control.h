@@ -35,6 +35,9 @@ class CustomColourHooks {
   virtual int ReloadUserLayout(int /*slot*/) { return 1; }
 };
 
+// The per-user settings file in the profile folder, and where in it the
+// lighting-mode flag is.
+inline constexpr const char* kUserSettingsFileName = "wskb.ini";
 inline constexpr const char* kLightingModeSection = "KEYCOLOR";
 inline constexpr const char* kLightingModeKey = "DengCheck";
 

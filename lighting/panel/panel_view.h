@@ -1,0 +1,24 @@
+// What the lighting panel shows: a copy of the program's lighting state and
+// of the custom effect's controls, taken on the device worker at the end of
+// each piece of lighting work and handed to the window's thread, so the
+// panel never reads the state while the worker changes it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "lighting/custom_colours.h"
+#include "lighting/lighting_state.h"
+
+namespace lighting::panel {
+
+struct PanelView {
+  LightingState state;
+  CustomEffectControls custom;
+  std::array<std::string, kUserLayouts> layoutNames;
+  bool customSupported = false;
+  // Whether a read of the lighting state has succeeded yet.
+  bool read = false;
+};
+
+}  // namespace lighting::panel
