@@ -16,41 +16,16 @@
 #include "settings/app_settings.h"
 #include "settings/language_table.h"
 #include "skin/skin_layout.h"
+#include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
 
 namespace {
 
-bool ProcessUntil(const std::function<bool()>& condition, double seconds = 15) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using windowtest::Field;
+using windowtest::ProcessUntil;
 
-std::string Field(const std::string& dump, const std::string& key) {
-  const std::string marker = "\"" + key + "\":";
-  const std::size_t at = dump.find(marker);
-  if (at == std::string::npos) return "";
-  const std::size_t start = at + marker.size();
-  return dump.substr(start, dump.find_first_of(",}", start) - start);
-}
-
-// The key maps of the dump: "keymaps":["..","..",".."].
 std::vector<std::string> KeyMaps(const std::string& dump) {
-  std::vector<std::string> maps;
-  std::size_t at = dump.find("\"keymaps\":[");
-  if (at == std::string::npos) return maps;
-  const std::size_t end = dump.find(']', at);
-  at = dump.find('"', at + 11);
-  while (at != std::string::npos && at < end) {
-    const std::size_t close = dump.find('"', at + 1);
-    maps.push_back(dump.substr(at + 1, close - at - 1));
-    at = dump.find('"', close + 1);
-  }
-  return maps;
+  return windowtest::Strings(dump, "keymaps");
 }
 
 TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {

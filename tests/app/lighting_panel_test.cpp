@@ -1,0 +1,262 @@
+// The lighting panel on the real main window (offscreen) against the real
+// libCorvial.so and a real simulated keyboard: its controls are used as a
+// user does, and what the keyboard holds is read from the simulator's dump.
+#include "lighting/panel/lighting_panel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "lighting/lighting_effects.h"
+#include "lighting/panel/picture_button.h"
+#include "model/button_table.h"
+#include "platform/ini_file.h"
+#include "settings/language_table.h"
+#include "skin/bitmap_slider.h"
+#include "skin/png_button.h"
+#include "skin/skin_color_btn.h"
+#include "skin/window_message.h"
+#include "tests/app/window_test_support.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+using lighting::panel::LightingPanel;
+using windowtest::Field;
+using windowtest::ProcessUntil;
+namespace lp = lighting::panel;
+
+class LightingPanelTest : public ::testing::Test {
+ public:
+  static std::string Dump() { return sim_->Control("dump"); }
+
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new testsupport::TempFolder;
+    mkdir((folder_->path() + "/run").c_str(), 0700);
+    setenv("CORVIAL_SIM_DIR", (folder_->path() + "/sim").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder_->path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder_->path() + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder_->path() + "/run").c_str(), 1);
+    languages_ =
+        new settings::LanguageTable(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
+    settings::InstallLanguageTable(languages_);
+    sim_ = new testsupport::SimProcess(folder_->path() + "/sim", "kbd",
+                                       folder_->path() + "/kbd.state");
+    app::CQuorvaneDlg::Options options;
+    options.programFolder = QUORVANE_PROGRAM_DIR;
+    window_ = new app::CQuorvaneDlg(options);
+    window_->Initialise();
+    ASSERT_TRUE(ProcessUntil(
+        [] { return window_->isVisible() && !window_->busy() && Panel().shown().read; }));
+  }
+  static void TearDownTestSuite() {
+    window_->Close();
+    delete window_;
+    delete sim_;
+    settings::InstallLanguageTable(nullptr);
+    delete languages_;
+    delete folder_;
+  }
+
+  static LightingPanel& Panel() { return window_->lightingPanel(); }
+  // The keyboard's lighting area, 3 × 42 bytes.
+  static std::vector<int> Lighting() {
+    const std::string hex = Field(Dump(), "lighting");
+    std::vector<int> bytes;
+    for (std::size_t at = 1; at + 2 <= hex.size() - 1; at += 2)
+      bytes.push_back(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return bytes;
+  }
+  static long Received() {
+    const std::string stats = sim_->Control("stats");
+    return std::stol(stats.substr(stats.find('=') + 1));
+  }
+  // The offsets of the lighting area that `action` changed, once the window
+  // is idle again.
+  static std::vector<int> Changes(const std::function<void()>& action) {
+    const std::vector<int> before = Lighting();
+    action();
+    // Posted messages handled, then the device work they started done.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessUntil([] { return !window_->busy(); }));
+    const std::vector<int> after = Lighting();
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+      if (after[i] != before[i]) changed.push_back(static_cast<int>(i));
+    return changed;
+  }
+  static void Click(int id) {
+    QWidget* control = Panel().Control(id);
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  }
+  static void ChooseEffect(int id) {
+    auto* list = static_cast<QComboBox*>(Panel().Control(lp::kEffectList));
+    const int position = Panel().shown().state.index.PositionOf(id);
+    ASSERT_GE(position, 0);
+    list->setCurrentIndex(position);
+    emit list->activated(position);
+  }
+  static void Idle() {
+    ASSERT_TRUE(ProcessUntil([] { return !window_->busy(); }));
+  }
+
+  static testsupport::TempFolder* folder_;
+  static settings::LanguageTable* languages_;
+  static testsupport::SimProcess* sim_;
+  static app::CQuorvaneDlg* window_;
+};
+
+testsupport::TempFolder* LightingPanelTest::folder_ = nullptr;
+std::string LightingPanelTest_Dump();
+settings::LanguageTable* LightingPanelTest::languages_ = nullptr;
+testsupport::SimProcess* LightingPanelTest::sim_ = nullptr;
+app::CQuorvaneDlg* LightingPanelTest::window_ = nullptr;
+std::string LightingPanelTest_Dump() {
+  return LightingPanelTest::Dump();
+}
+
+TEST_F(LightingPanelTest, EachControlWritesExactlyItsBytesOfTheEditedProfile) {
+  // Profile 3 is edited: its record is at 84..125.
+  window_->Control(app::kFirstProfileButton + 2)->click();
+  Idle();
+  ASSERT_EQ(Panel().shown().state.editedSlot, 2);
+  EXPECT_FALSE(Panel().LightingMode());
+  EXPECT_FALSE(Panel().Control(lp::kEffectList)->isVisible()) << "lighting mode off";
+  EXPECT_TRUE(Panel().Control(lp::kReportRateButtons[0])->isVisible());
+
+  // Lighting mode on writes nothing to the keyboard, and is remembered.
+  const long before = Received();
+  EXPECT_TRUE(Changes([] { Click(lp::kLightingSwitch); }).empty());
+  EXPECT_TRUE(Panel().LightingMode());
+  EXPECT_EQ(platform::ReadIniText(folder_->path() + "/data/M710LTX_204-Q/wskb.ini", "KEYCOLOR",
+                                  "DengCheck", ""),
+            "1");
+  EXPECT_LE(Received() - before, 2) << "at most the active profile asked";
+  EXPECT_TRUE(Panel().Control(lp::kEffectList)->isVisible());
+
+  EXPECT_EQ(Changes([] { ChooseEffect(6); }), (std::vector<int>{84}));
+  EXPECT_EQ(Lighting()[84], 6);
+  // Effect 6 shows colour button B only.
+  EXPECT_TRUE(Panel().Control(lp::kColourButtonB)->isVisible());
+  EXPECT_FALSE(Panel().Control(lp::kColourButtonA)->isVisible());
+  // Effect 7 also writes the multicolour flag (offset 4).
+  const std::vector<int> seven = Changes([] { ChooseEffect(7); });
+  EXPECT_EQ(seven.front(), 84);
+  EXPECT_EQ(Lighting()[84], 7);
+
+  // Brightness: the same position sends nothing, another one its byte.
+  auto* brightness = static_cast<skin::CBitmapSlider*>(Panel().Control(lp::kBrightnessSlider));
+  const int level = brightness->Position();
+  const long quiet = Received();
+  skin::PostWindowMessage(window_, skin::kMsgSliderPosition, lp::kBrightnessSlider,
+                          static_cast<uint32_t>(level));
+  Idle();
+  EXPECT_EQ(Received(), quiet) << "an unchanged slider sends nothing";
+  const int other = level == 0 ? 3 : 0;
+  EXPECT_EQ(Changes([&] {
+              skin::PostWindowMessage(window_, skin::kMsgSliderPosition, lp::kBrightnessSlider,
+                                      static_cast<uint32_t>(other));
+            }),
+            (std::vector<int>{85}));
+  EXPECT_EQ(Lighting()[85], other);
+
+  // Colour A: bytes 88..91 (multicolour off, R, G, B); B follows.
+  auto* colourA = static_cast<skin::CSkinColorBtn*>(Panel().Control(lp::kColourButtonA));
+  Changes([&] { emit colourA->colourChosen(QColor(0x12, 0x34, 0x56)); });
+  const std::vector<int> bytes = Lighting();
+  EXPECT_EQ((std::vector<int>{bytes[88], bytes[89], bytes[90], bytes[91]}),
+            (std::vector<int>{0, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(static_cast<skin::CSkinColorBtn*>(Panel().Control(lp::kColourButtonB))->Colour(),
+            QColor(0x12, 0x34, 0x56));
+  EXPECT_FALSE(Panel().shown().state.fields.multiColour);
+
+  // The report rate: byte 15 of the record; the button pressed in.
+  EXPECT_EQ(Changes([] { Click(lp::kReportRateButtons[2]); }), (std::vector<int>{84 + 15}));
+  EXPECT_EQ(Lighting()[84 + 15], 2);
+  EXPECT_TRUE(
+      static_cast<skin::CPngButton*>(Panel().Control(lp::kReportRateButtons[2]))->IsSelected());
+
+  // The other profiles' records never changed.
+  const std::vector<int> all = Lighting();
+  EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 3), (std::vector<int>{1, 5, 3}));
+}
+
+// The keyboard's key colours of a profile, 126 × R, G, B.
+std::string KeyColour(int slot, int keyIndex) {
+  const std::vector<std::string> profiles =
+      windowtest::Strings(LightingPanelTest_Dump(), "key_colours");
+  if (profiles.size() != 3) return "";
+  return profiles[static_cast<std::size_t>(slot)].substr(static_cast<std::size_t>(keyIndex) * 6, 6);
+}
+
+TEST_F(LightingPanelTest, TheCustomEffectPaintsKeysAndTheBaseColourRecoloursTheMarkedOnes) {
+  if (!Panel().LightingMode()) Click(lp::kLightingSwitch);
+  Idle();
+  ASSERT_TRUE(Panel().LightingMode());
+  const int slot = Panel().shown().state.editedSlot;
+  EXPECT_EQ(Changes([] { ChooseEffect(lighting::kCustomEffect); }), (std::vector<int>{slot * 42}));
+  auto* keyA = window_->Control(1058);
+  ASSERT_TRUE(keyA->InFrameMode()) << "keys painted from the table";
+
+  // Lighting mode off and on again: painted without a write.
+  Click(lp::kLightingSwitch);
+  Idle();
+  EXPECT_FALSE(keyA->InFrameMode());
+  const long before = Received();
+  Click(lp::kLightingSwitch);
+  Idle();
+  EXPECT_TRUE(keyA->InFrameMode());
+  EXPECT_LE(Received() - before, 2) << "at most the active profile asked, nothing written";
+
+  // A layout chosen goes to the keyboard in seven 54-byte packets between
+  // the bracket's two commands: "White", every key white and marked.
+  auto* layouts = static_cast<QComboBox*>(Panel().Control(lp::kLayoutList));
+  ASSERT_EQ(layouts->count(), 10);
+  const long beforeLayout = Received();
+  layouts->setCurrentIndex(9);
+  emit layouts->activated(9);
+  Idle();
+  EXPECT_EQ(Received() - beforeLayout, 7 + 2);
+  const int keyIndexA = model::KeyIndexOfControl(1058);
+  EXPECT_EQ(KeyColour(slot, keyIndexA), "ffffff");
+
+  // The base-colour brush on A, then a new base colour: the marked keys, A
+  // and the G keys (entry 125) among them, take it.
+  Click(lp::kBaseBrushTool);
+  Idle();
+  keyA->click();
+  Idle();
+  auto* base = static_cast<skin::CSkinColorBtn*>(Panel().Control(lp::kBaseColourButton));
+  emit base->colourChosen(QColor(0x20, 0x40, 0x60));
+  Idle();
+  EXPECT_EQ(KeyColour(slot, keyIndexA), "204060");
+  EXPECT_EQ(KeyColour(slot, model::kGKeyIndex), "204060");
+  EXPECT_EQ(keyA->FrameColour(), QColor(0x20, 0x40, 0x60));
+
+  // The colour brush paints one key with the brush colour, unmarked.
+  Click(lp::kColourBrushTool);
+  auto* brush = static_cast<skin::CSkinColorBtn*>(Panel().Control(lp::kBrushColourButton));
+  emit brush->colourChosen(QColor(0xA0, 0x00, 0x0B));
+  Idle();
+  keyA->click();
+  Idle();
+  EXPECT_EQ(KeyColour(slot, keyIndexA), "a0000b");
+  emit base->colourChosen(QColor(0x01, 0x02, 0x03));
+  Idle();
+  EXPECT_EQ(KeyColour(slot, keyIndexA), "a0000b") << "no longer marked";
+
+  // A D key in lighting mode changes no colour.
+  const std::vector<std::string> colours = windowtest::Strings(Dump(), "key_colours");
+  window_->Control(model::kFirstDKeyButtonId)->setEnabled(true);
+  window_->Control(model::kFirstDKeyButtonId)->click();
+  Idle();
+  EXPECT_EQ(windowtest::Strings(Dump(), "key_colours"), colours);
+}
+
+}  // namespace
