@@ -507,6 +507,9 @@ void CQuorvaneDlg::OnCommand(int command) {
     case kApplyButton:
       Apply();
       return;
+    case kDefaultButton:
+      RestoreDefaults();
+      return;
     case kMinimiseButton:
       showMinimized();
       return;
@@ -554,6 +557,19 @@ int CQuorvaneDlg::ApplyNow() {
   const int applied = transfer_->ApplyStoreToDevice(false);
   if (saved != 0 && applied != 0) bridge_.SetApplyPending(false);
   return applied;
+}
+
+void CQuorvaneDlg::RestoreDefaults() {
+  if (ShowMessage(settings::Text("MAIN_PROMPT_DEFAULT"), platform::MessageButtons::kYesNoDefaultNo,
+                  false) != platform::MessageAnswer::kYes)
+    return;
+  // In order on the worker: the keys of the active profile, the lighting
+  // when lighting mode is on, then Apply.
+  const int bank = channels_ ? channels_->gKeyBank() : 0;
+  worker_.Run(
+      [this, bank] { store_.ResetActiveProfileKeys(transfer_->GetActiveSlot(), bank, bridge_); });
+  if (panel_->LightingMode()) panel_->RestoreDefaults();
+  Apply();
 }
 
 void CQuorvaneDlg::Restore(const std::string& path) {

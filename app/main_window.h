@@ -146,6 +146,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   int ApplyNow();
   void ProfileButton(int slot);
   void StartLighting();
+  void RestoreDefaults();
   void ShowPressedProfile(int slot);
   void ApplyFlip();
   // The hover hint of a Flip button: the arrow of where Flip turns next.

@@ -314,6 +314,10 @@ void LightingPanel::OnSliderPosition(int controlId, int position) {
     Change([this, position] { core_.control->SetSpeed(position); });
 }
 
+void LightingPanel::RestoreDefaults() {
+  Change([this] { core_.control->RestoreDefaults(); });
+}
+
 void LightingPanel::PaintKey(int controlId) {
   Change([this, controlId] { core_.colours->PaintKey(controlId); });
 }

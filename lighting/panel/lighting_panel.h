@@ -101,6 +101,9 @@ class LightingPanel : public QObject {
   void SetTexts(int languageIndex);
   // The sliders' position messages (0x28D1).
   void OnSliderPosition(int controlId, int position);
+  // The lighting part of the default button: effect 1, the default record,
+  // the user colour layouts restored from the factory file and reloaded.
+  void RestoreDefaults();
   // A key button clicked in lighting mode.
   void PaintKey(int controlId);
 

@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "lighting/lighting_effects.h"
+#include "lighting/lighting_record.h"
 #include "lighting/panel/picture_button.h"
 #include "model/button_table.h"
 #include "platform/ini_file.h"
@@ -257,6 +258,53 @@ TEST_F(LightingPanelTest, TheCustomEffectPaintsKeysAndTheBaseColourRecoloursTheM
   window_->Control(model::kFirstDKeyButtonId)->click();
   Idle();
   EXPECT_EQ(windowtest::Strings(Dump(), "key_colours"), colours);
+}
+
+TEST_F(LightingPanelTest, RestoreDefaultsAsksThenResetsTheKeysAndTheLightingAndApplies) {
+  if (!Panel().LightingMode()) Click(lp::kLightingSwitch);
+  Idle();
+  const int slot = Panel().shown().state.editedSlot;
+  ChooseEffect(6);
+  Idle();
+  // A key of the active profile reassigned on the keyboard.
+  const int active = window_->shownSlot();
+  {
+    std::lock_guard lock(window_->store().mutex());
+    window_->store().SetAction(active, 0x1E, model::kActionDisabled, 0, 0);
+  }
+  window_->SetApplyPending(true);
+  window_->OnCommand(app::kApplyButton);
+  Idle();
+  const std::string assigned =
+      windowtest::Strings(Dump(), "keymaps")[static_cast<std::size_t>(active)];
+
+  std::vector<QString> asked;
+  QMessageBox::StandardButton answer = QMessageBox::No;
+  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    asked.push_back(text);
+    return answer;
+  });
+  const long before = Received();
+  window_->OnCommand(app::kDefaultButton);
+  Idle();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].toStdString(), settings::Text("MAIN_PROMPT_DEFAULT"));
+  EXPECT_EQ(Received(), before) << "No changes nothing";
+
+  answer = QMessageBox::Yes;
+  window_->OnCommand(app::kDefaultButton);
+  Idle();
+  app::SetMessageSeam({});
+  const std::vector<int> bytes = Lighting();
+  const auto defaults = lighting::DefaultRecordBytes();
+  EXPECT_EQ(std::vector<int>(bytes.begin() + slot * 42, bytes.begin() + slot * 42 + 35),
+            std::vector<int>(defaults.begin(), defaults.end()));
+  EXPECT_EQ(Panel().shown().state.fields.effect, 1);
+  const std::string reset =
+      windowtest::Strings(Dump(), "keymaps")[static_cast<std::size_t>(active)];
+  EXPECT_NE(reset, assigned);
+  EXPECT_EQ(reset.substr(19 * 6, 6), "020204") << "A back to its default, applied";
+  EXPECT_FALSE(window_->IsApplyPending());
 }
 
 }  // namespace
