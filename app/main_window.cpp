@@ -204,6 +204,7 @@ void CQuorvaneDlg::StartLighting() {
     const int active = transfer_->GetActiveSlot();
     return active >= 0 && transfer_->SelectProfile(active) != 0;
   };
+  hooks.view = this;
   hooks.lightingModeOff = [this] {
     const int active = transfer_->KeyboardPresent() ? transfer_->GetActiveSlot() : -1;
     if (active >= 0) ShowAssignments(active);
@@ -211,6 +212,17 @@ void CQuorvaneDlg::StartLighting() {
   panel_ = std::make_unique<lighting::panel::LightingPanel>(
       lighting::panel::LightingCore{&lightingState_, lightingControl_.get(), colours_.get()},
       std::move(hooks));
+}
+
+void CQuorvaneDlg::showEvent(QShowEvent* event) {
+  skin::CBaseDialog::showEvent(event);
+  panel_->SetWindowShown(true);
+}
+
+void CQuorvaneDlg::hideEvent(QHideEvent* event) {
+  skin::CBaseDialog::hideEvent(event);
+  // The live preview sleeps while nobody can see it.
+  panel_->SetWindowShown(false);
 }
 
 void CQuorvaneDlg::StartTimer(int id, int /*periodMilliseconds*/) {

@@ -128,6 +128,8 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   QImage DecodePicture(const std::string& path) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <memory>
+#include <random>
 
 #include "lighting/lighting_effects.h"
 #include "lighting/panel/picture_button.h"
@@ -90,7 +91,30 @@ Colour FromQColor(const QColor& colour) {
 }  // namespace
 
 LightingPanel::LightingPanel(LightingCore core, Hooks hooks)
-    : core_(core), hooks_(std::move(hooks)) {}
+    : core_(core), hooks_(std::move(hooks)) {
+  if (hooks_.view != nullptr)
+    preview_ = std::make_unique<EffectPreview>(*hooks_.view,
+                                               MakeSeededPreviewRandom(std::random_device{}()));
+}
+
+void LightingPanel::SetWindowShown(bool shown) {
+  windowShown_ = shown;
+  UpdatePreview();
+}
+
+void LightingPanel::UpdatePreview() {
+  if (!preview_) return;
+  const LightingFields& fields = shown_.state.fields;
+  PreviewInput input;
+  input.effect = fields.effect;
+  input.speed = fields.speed;
+  input.direction = fields.direction;
+  input.multicolour = fields.multiColour;
+  input.mainColour = fields.mainColour;
+  input.colourChoice = fields.colourChoice;
+  preview_->SetInput(input);
+  preview_->SetRunning(windowShown_ && shown_.state.lightingMode);
+}
 
 QWidget* LightingPanel::Control(int id) const {
   const auto found = controls_.find(id);
@@ -231,6 +255,11 @@ void LightingPanel::Change(std::function<void()> change, std::function<void()> a
       },
       [this, view, after = std::move(after)] {
         shown_ = *view;
+        if (preview_) {
+          // The core may have painted or cleared the keys meanwhile.
+          preview_->Invalidate();
+          if (view->restartPreview) preview_->Restart();
+        }
         Refresh();
         if (after) after();
       });
@@ -238,6 +267,9 @@ void LightingPanel::Change(std::function<void()> change, std::function<void()> a
 
 PanelView LightingPanel::TakeView() const {
   PanelView view;
+  // An effect selection clears the flag; the preview's restart sets it.
+  view.restartPreview = !core_.state->previewRestart;
+  core_.state->previewRestart = true;
   view.state = *core_.state;
   view.custom = core_.colours->Controls();
   view.customSupported = core_.state->CustomEffectSupported();
@@ -267,6 +299,10 @@ void LightingPanel::Read(int slot, bool loadLayouts) {
       },
       [this, view] {
         shown_ = *view;
+        if (preview_) {
+          preview_->Invalidate();
+          if (view->restartPreview) preview_->Restart();
+        }
         Refresh();
       });
 }
@@ -385,6 +421,7 @@ void LightingPanel::Refresh() {
       ->setPixmap(Picture(state.lightingMode ? "dengdown.bmp" : "dengup.bmp"));
   ShowGroups();
   refreshing_ = false;
+  UpdatePreview();
 }
 
 void LightingPanel::ShowDirection() {

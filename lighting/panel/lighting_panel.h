@@ -16,11 +16,13 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "lighting/custom_colours.h"
 #include "lighting/lighting_control.h"
 #include "lighting/lighting_state.h"
+#include "lighting/panel/effect_preview.h"
 #include "lighting/panel/panel_view.h"
 
 class QComboBox;
@@ -80,6 +82,8 @@ class LightingPanel : public QObject {
     // On the window's thread, after lighting mode was switched off: the
     // key buttons show their assignments again.
     std::function<void()> lightingModeOff;
+    // The key buttons, on the window's thread, for the live preview.
+    KeyView* view = nullptr;
   };
 
   LightingPanel(LightingCore core, Hooks hooks);
@@ -99,6 +103,10 @@ class LightingPanel : public QObject {
   // Lighting mode off, as a profile button does; nothing is written.
   void LeaveLightingMode();
   void SetTexts(int languageIndex);
+  // Whether the window is shown: the live preview runs only then (and in
+  // lighting mode).
+  void SetWindowShown(bool shown);
+  EffectPreview* preview() { return preview_.get(); }
   // The sliders' position messages (0x28D1).
   void OnSliderPosition(int controlId, int position);
   // The lighting part of the default button: effect 1, the default record,
@@ -121,6 +129,7 @@ class LightingPanel : public QObject {
   void ShowDirection();
   void ToggleLightingMode();
   QPixmap Picture(const std::string& name) const;
+  void UpdatePreview();
 
   LightingCore core_;
   Hooks hooks_;
@@ -133,6 +142,8 @@ class LightingPanel : public QObject {
   QComboBox* effects_ = nullptr;
   QComboBox* layouts_ = nullptr;
   bool refreshing_ = false;
+  bool windowShown_ = false;
+  std::unique_ptr<EffectPreview> preview_;
 };
 
 }  // namespace lighting::panel

@@ -19,6 +19,8 @@ struct PanelView {
   bool customSupported = false;
   // Whether a read of the lighting state has succeeded yet.
   bool read = false;
+  // An effect was selected: the live preview starts over.
+  bool restartPreview = false;
 };
 
 }  // namespace lighting::panel

@@ -14,6 +14,7 @@
 #include "lighting/lighting_effects.h"
 #include "lighting/lighting_record.h"
 #include "lighting/panel/picture_button.h"
+#include "lighting/preview_tables.h"
 #include "model/button_table.h"
 #include "platform/ini_file.h"
 #include "settings/language_table.h"
@@ -305,6 +306,34 @@ TEST_F(LightingPanelTest, RestoreDefaultsAsksThenResetsTheKeysAndTheLightingAndA
   EXPECT_NE(reset, assigned);
   EXPECT_EQ(reset.substr(19 * 6, 6), "020204") << "A back to its default, applied";
   EXPECT_FALSE(window_->IsApplyPending());
+}
+
+TEST_F(LightingPanelTest, ThePreviewAnimatesEffectFourOnTheKeysOnlyWhileItCanBeSeen) {
+  if (!Panel().LightingMode()) Click(lp::kLightingSwitch);
+  Idle();
+  ChooseEffect(4);
+  Idle();
+  ASSERT_TRUE(Panel().preview()->running());
+  // Every key shows the wheel's colour two entries on at each 50 ms step.
+  const bool forward = Panel().shown().state.fields.direction == lighting::kFirstDirection;
+  skin::CPngButton* key = window_->Control(1058);
+  for (int step = 1; step <= 3; ++step) {
+    const int entry = forward ? 2 * step : lighting::kWheelSize - 2 * step;
+    const lighting::Rgb expected = lighting::ColourWheel()[static_cast<std::size_t>(entry)];
+    const QColor colour(lighting::Red(expected), lighting::Green(expected),
+                        lighting::Blue(expected));
+    EXPECT_TRUE(ProcessUntil([&] { return key->InFrameMode() && key->FrameColour() == colour; }, 5))
+        << "step " << step;
+  }
+  // Hidden, or with lighting mode off, the timer does not run at all.
+  window_->hide();
+  EXPECT_FALSE(Panel().preview()->running());
+  window_->show();
+  EXPECT_TRUE(Panel().preview()->running());
+  Click(lp::kLightingSwitch);
+  Idle();
+  EXPECT_FALSE(Panel().preview()->running());
+  EXPECT_FALSE(key->InFrameMode());
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "lighting/panel/effect_preview.h"
+
+#include "model/button_table.h"
+
+namespace lighting::panel {
+
+int PreviewSlotControl(int slot) {
+  if (slot < kPreviewFirstGSlot)
+    return model::KeyButtons()[static_cast<std::size_t>(slot)].controlId;
+  if (slot < kPreviewFnSlot)
+    return model::kGKeyButtonIds[static_cast<std::size_t>(slot - kPreviewFirstGSlot)];
+  return model::kFnButtonId;
+}
+
+EffectPreview::EffectPreview(KeyView& view, PreviewRandom random)
+    : view_(view), engine_(std::move(random)) {
+  timer_.setTimerType(Qt::CoarseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    timer_.setInterval(50);
+    Step();
+  });
+}
+
+void EffectPreview::SetRunning(bool running) {
+  if (running == timer_.isActive()) return;
+  if (running) {
+    timer_.start(100);
+    return;
+  }
+  timer_.stop();
+  painted_.reset();
+}
+
+void EffectPreview::Step() {
+  PreviewInput input = input_;
+  input.restart = restart_;
+  restart_ = false;
+  if (engine_.Step(input) != PreviewOutcome::kPaint) return;
+  const PreviewFrame& frame = engine_.Frame();
+  for (int slot = 0; slot < kPreviewSlotCount; ++slot) {
+    const auto& colour = frame[static_cast<std::size_t>(slot)];
+    if (painted_ && (*painted_)[static_cast<std::size_t>(slot)] == colour) continue;
+    if (colour)
+      view_.ShowFrame(PreviewSlotControl(slot), *colour);
+    else
+      view_.ClearFrame(PreviewSlotControl(slot));
+  }
+  painted_ = frame;
+}
+
+}  // namespace lighting::panel
