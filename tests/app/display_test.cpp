@@ -75,6 +75,50 @@ TEST_F(DisplayTest, ARealClickOnAProfileButtonUnderX11SwitchesTheKeyboard) {
   EXPECT_EQ(result.status, 0) << result.err;
 }
 
+TEST_F(DisplayTest, RealClicksOnTheLightingSwitchAndTheEffectListUnderX11ChangeTheEffect) {
+  if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool";
+  const std::string skinFile = std::string(QUORVANE_PROGRAM_DIR) + "/" + skin::kMainSkin;
+  auto centre = [&](const char* key) {
+    const skin::SkinRect rect = skin::ReadSkinRect(skinFile, skin::kButtonSection, key);
+    return std::to_string(rect.left + rect.width / 2) + " " +
+           std::to_string(rect.top + rect.height / 2);
+  };
+  // The switch shows the effect list; a click opens it, and the next entry
+  // is chosen with the keyboard in the open list.
+  const std::string script =
+      "\"$QUORVANE\" & program=$!\n"
+      "window=$(xdotool search --sync --onlyvisible --classname quorvane | head -n 1)\n"
+      "sleep 1\n"
+      "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
+      "click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }\n"
+      "click " +
+      centre("CONTROL_DengStaPic") +
+      "\nsleep 1\n"
+      "click " +
+      centre("CONTROL_XGcombox") +
+      "\nsleep 1\n"
+      "xdotool key Down Return\n"
+      "for i in $(seq 100); do [ -f \"$DONE\" ] && break; sleep 0.1; done\n"
+      "\"$QUORVANE\" --kill\n"
+      "wait $program\n";
+  std::vector<std::string> environment = Environment();
+  environment.push_back("DONE=" + folder.path() + "/done");
+  testsupport::RunningProgram run(
+      {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1400x900x24", "/bin/sh", "-c", script},
+      environment);
+  // Profile 1's effect, the first byte of the lighting area, goes from 1 to 2.
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [&] {
+        const std::string dump = sim.Control("dump");
+        const std::size_t at = dump.find("\"lighting\":\"");
+        return at != std::string::npos && dump.substr(at + 12, 2) == "02";
+      },
+      30));
+  std::ofstream(folder.path() + "/done") << "1";
+  const auto result = run.Wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+}
+
 TEST_F(DisplayTest, UnderWaylandTheWindowArrivesAndKillClosesTheProgram) {
   if (!Installed("weston")) GTEST_SKIP() << "weston";
   testsupport::RunningProgram weston({"/usr/bin/weston", "--backend=headless-backend.so",
