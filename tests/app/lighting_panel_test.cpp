@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/main_window.h"
 #include "lighting/lighting_effects.h"
@@ -334,6 +335,57 @@ TEST_F(LightingPanelTest, ThePreviewAnimatesEffectFourOnTheKeysOnlyWhileItCanBeS
   Idle();
   EXPECT_FALSE(Panel().preview()->running());
   EXPECT_FALSE(key->InFrameMode());
+}
+
+// A keyboard that lists effects the panel has no row for, and a record with
+// bytes out of their ranges: the panel shows the defaults the program gives
+// them, sends nothing for what has no row, and survives the keyboard
+// leaving while a slider moves.
+TEST_F(LightingPanelTest, OddEffectsAndBytesOutOfRangeShowDefaultsAndSendNothingForThem) {
+  std::string record(42 * 2, '0');
+  auto put = [&](int offset, const char* hex) { record.replace(offset * 2, 2, hex); };
+  put(0, "63");   // effect 99: not in the list
+  put(1, "03");   // brightness
+  put(15, "07");  // report rate above 3
+  put(17, "09");  // colour choice outside 0..3
+  const std::string settings =
+      "0000000000000000080100200113150400000000000000000000000000000000000000000000000000000000";
+  const std::string state = folder_->path() + "/odd.state";
+  std::ofstream(state) << "quorvane-simkbd state 1\nsettings " << settings << "\nlighting "
+                       << record << record << record << "\n";
+  ASSERT_EQ(sim_->Control("load " + state), "");
+  window_->OnCommand(app::kFirstProfileButton);  // read again
+  Idle();
+  if (!Panel().LightingMode()) Click(lp::kLightingSwitch);
+  Idle();
+  const lp::PanelView& shown = Panel().shown();
+  EXPECT_EQ(shown.state.fields.reportRate, 3);
+  EXPECT_EQ(shown.state.fields.colourChoice, 0) << "red";
+  EXPECT_TRUE(
+      static_cast<skin::CPngButton*>(Panel().Control(lp::kReportRateButtons[3]))->IsSelected());
+  auto* list = static_cast<QComboBox*>(Panel().Control(lp::kEffectList));
+  EXPECT_EQ(list->count(), 4);
+  EXPECT_EQ(list->currentIndex(), -1) << "effect 99 is not in the list";
+
+  // Effect 19 and 21 have no row: choosing them writes nothing.
+  const long before = Received();
+  for (int id : {19, 21}) {
+    ChooseEffect(id);
+    Idle();
+  }
+  EXPECT_EQ(Received(), before);
+  // The list's effect 4 is written.
+  EXPECT_EQ(Changes([] { ChooseEffect(4); }), (std::vector<int>{0}));
+
+  // The keyboard leaves while the brightness slider moves: no crash, the
+  // window hides.
+  ASSERT_EQ(sim_->Control("after 2 unplug"), "");
+  for (int position = 0; position <= 5; ++position)
+    skin::PostWindowMessage(window_, skin::kMsgSliderPosition, lp::kBrightnessSlider,
+                            static_cast<uint32_t>(position));
+  EXPECT_TRUE(ProcessUntil([] { return !window_->isVisible() && !window_->busy(); }));
+  ASSERT_EQ(sim_->Control("plug"), "");
+  EXPECT_TRUE(ProcessUntil([] { return !window_->busy() && Panel().shown().read; }));
 }
 
 }  // namespace
