@@ -8,6 +8,7 @@
 #include "app/start_options.h"
 #include "platform/program_folder.h"
 #include "platform/runtime_folder.h"
+#include "skin/control_style.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication application(argc, argv);
+  // The dark look of the standard controls on the skinned windows.
+  skin::ApplyControlStyle(&application);
   // The window hides rather than closes; only Close ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   std::string problem;

@@ -154,6 +154,7 @@ void CQuorvaneDlg::OnInitDialog() {
   for (const char* name : kWindowPictures) add(name);
   add(kArrowSheet);
   for (int frame = 1; frame <= 10; ++frame) add("jdt" + std::to_string(frame) + ".bmp");
+  for (const std::string& name : lighting::panel::LightingPanel::PictureNames()) add(name);
   // The Flip indicator's alternate set is checked now but decoded when Flip
   // is first on.
   std::vector<std::string> checked = pictures;

@@ -3,9 +3,12 @@
 // the window, in this process on Qt's offscreen platform, against the real
 // libCorvial.so and a real simulated keyboard. A 1 ms timer on the window's
 // thread notes the longest gap between its ticks during each operation.
+// Then the CPU time of one step of the live effect preview, for every effect.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +47,12 @@ double LongestStall(const std::function<void()>& start, const std::function<bool
   // The tail: whatever the completion does on the window's thread.
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   return longest;
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 struct Figures {
@@ -124,6 +133,43 @@ int main(int argc, char** argv) {
   for (const auto& [name, figures] : rows)
     std::printf("  %s          %6.1f ms  %6.0f ms  %6ld\n", name, figures.stall, figures.elapsed,
                 figures.reports);
+
+  // The live preview: one step of each effect and the repaint of the key
+  // buttons it changed, in CPU time of the window's thread.
+  auto& panel = window->lightingPanel();
+  if (!panel.LightingMode()) {
+    QWidget* lightingSwitch = panel.Control(lighting::panel::kLightingSwitch);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2),
+                      lightingSwitch->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                        lightingSwitch->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(lightingSwitch, &press);
+    QCoreApplication::sendEvent(lightingSwitch, &release);
+    LongestStall([] {}, [&] { return idle() && panel.LightingMode(); });
+  }
+  window->show();
+  LongestStall([] {}, [&] { return window->isVisible(); });
+  lighting::panel::EffectPreview& preview = *panel.preview();
+  preview.SetRunning(false);  // stepped here, not by its timer
+  std::printf("\nthe live preview: one step and the repaint of what changed, CPU per step\n");
+  for (int effect : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20}) {
+    lighting::PreviewInput input;
+    input.effect = effect;
+    input.mainColour = 0x3060F0;
+    input.multicolour = effect % 2 == 0;
+    preview.SetInput(input);
+    preview.Restart();
+    constexpr int kSteps = 200;
+    const double before = ThreadCpuMs();
+    for (int step = 0; step < kSteps; ++step) {
+      preview.Step();
+      QCoreApplication::processEvents();
+    }
+    std::printf("  effect %2d  %6.3f ms\n", effect, (ThreadCpuMs() - before) / kSteps);
+  }
+
   window->Close();
   window.reset();
   settings::InstallLanguageTable(nullptr);

@@ -64,18 +64,20 @@ std::string ProfileTransfer::DefaultProfileFolder() {
 }
 
 bool ProfileTransfer::EnsureProfileFolder() {
-  if (Exists(profileFolder_)) return true;
-  if (!platform::EnsureFolder(profileFolder_)) return false;
-  // A new folder gets the factory colour layouts for each of the three slots.
+  if (!Exists(profileFolder_) && !platform::EnsureFolder(profileFolder_)) return false;
+  // Each slot without a user lighting file gets the factory colour layouts;
+  // a file already there is the user's and stays as it is.
   const std::string factory = programFolder_ + "/Skins/" + kUserLightingPrefix +
                               std::to_string(kFactoryLightingNumber) + kUserLightingSuffix;
   std::string content;
-  if (platform::ReadWholeFile(factory, &content) == platform::ReadStatus::kOk) {
-    for (int slot = 0; slot < 3; ++slot) {
-      platform::ReplaceFileAtomically(
-          profileFolder_ + "/" + kUserLightingPrefix + std::to_string(slot) + kUserLightingSuffix,
-          content);
-    }
+  bool read = false;
+  for (int slot = 0; slot < 3; ++slot) {
+    const std::string path =
+        profileFolder_ + "/" + kUserLightingPrefix + std::to_string(slot) + kUserLightingSuffix;
+    if (Exists(path)) continue;
+    if (!read && platform::ReadWholeFile(factory, &content) != platform::ReadStatus::kOk) break;
+    read = true;
+    platform::ReplaceFileAtomically(path, content);
   }
   return true;
 }

@@ -46,8 +46,9 @@ class ProfileTransfer {
   static std::string DefaultProfileFolder();
 
   const std::string& profileFolder() const { return profileFolder_; }
-  // Creates the folder when missing and then seeds the three user lighting
-  // files from the factory file. False when it cannot be created.
+  // Creates the folder when missing and gives each slot that has no user
+  // lighting file a copy of the factory file (a file already there is left
+  // alone). False when the folder cannot be created.
   bool EnsureProfileFolder();
   // One working file serves all three slots: the number is always 0.
   std::string WorkingFilePath(int slot) const;

@@ -90,6 +90,20 @@ Colour FromQColor(const QColor& colour) {
 
 }  // namespace
 
+std::vector<std::string> LightingPanel::PictureNames() {
+  std::vector<std::string> names = {
+      "dengup.bmp",    "dengdown.bmp",  "sjsup.bmp",      "sjsdown.bmp", "user1up.bmp",
+      "user1down.bmp", "user2up.bmp",   "user2down.bmp",  "leftup.bmp",  "leftdown.bmp",
+      "rightup.bmp",   "rightdown.bmp", "upup.bmp",       "updown.bmp",  "downup.bmp",
+      "downdown.bmp",  "kuosan.bmp",    "kuosandown.bmp", "julong.bmp",  "julongdown.bmp"};
+  for (const auto& [plain, chosen] : kChoicePictures) {
+    names.push_back(plain);
+    names.push_back(chosen);
+  }
+  for (int level = 0; level <= 11; ++level) names.push_back(std::to_string(level) + ".bmp");
+  return names;
+}
+
 LightingPanel::LightingPanel(LightingCore core, Hooks hooks)
     : core_(core), hooks_(std::move(hooks)) {
   if (hooks_.view != nullptr)
@@ -132,16 +146,7 @@ void LightingPanel::Build(skin::CBaseDialog* window, const std::string& skinFile
   window_ = window;
   skinFile_ = skinFile;
   // Every picture of the panel, loaded once.
-  std::vector<std::string> names = {
-      "dengup.bmp",    "dengdown.bmp",  "sjsup.bmp",      "sjsdown.bmp", "user1up.bmp",
-      "user1down.bmp", "user2up.bmp",   "user2down.bmp",  "leftup.bmp",  "leftdown.bmp",
-      "rightup.bmp",   "rightdown.bmp", "upup.bmp",       "updown.bmp",  "downup.bmp",
-      "downdown.bmp",  "kuosan.bmp",    "kuosandown.bmp", "julong.bmp",  "julongdown.bmp"};
-  for (const auto& [plain, chosen] : kChoicePictures) {
-    names.push_back(plain);
-    names.push_back(chosen);
-  }
-  for (int level = 0; level <= 11; ++level) names.push_back(std::to_string(level) + ".bmp");
+  const std::vector<std::string> names = PictureNames();
   for (const std::string& name : names) pictures_[name] = pictures(name);
 
   for (const Caption& caption : kCaptions) {

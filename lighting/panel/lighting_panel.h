@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lighting/custom_colours.h"
 #include "lighting/lighting_control.h"
@@ -87,6 +88,9 @@ class LightingPanel : public QObject {
   };
 
   LightingPanel(LightingCore core, Hooks hooks);
+
+  // The file names of the panel's pictures in the skin folder.
+  static std::vector<std::string> PictureNames();
 
   // Creates and places the controls; `keyPictures` are the window's normal,
   // over, down and selected state images for the report-rate buttons.

@@ -3,6 +3,7 @@
 #include "profiles/profile_transfer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -325,6 +326,14 @@ TEST(ProfileFolderTest, ANewFolderGetsTheFactoryColourLayoutsForEachSlot) {
       platform::ReplaceFileAtomically(folder.path() + "/a/profiles/UserDengColor_1.userd", "mine"));
   ASSERT_TRUE(transfer.EnsureProfileFolder());
   std::string content;
+  platform::ReadWholeFile(folder.path() + "/a/profiles/UserDengColor_1.userd", &content);
+  EXPECT_EQ(content, "mine");
+  // A slot whose file is missing from an existing folder gets the factory
+  // layouts again, not every key red.
+  ASSERT_EQ(unlink((folder.path() + "/a/profiles/UserDengColor_2.userd").c_str()), 0);
+  ASSERT_TRUE(transfer.EnsureProfileFolder());
+  platform::ReadWholeFile(folder.path() + "/a/profiles/UserDengColor_2.userd", &content);
+  EXPECT_EQ(content, "[PRESENTMODE]\nmode=4\n");
   platform::ReadWholeFile(folder.path() + "/a/profiles/UserDengColor_1.userd", &content);
   EXPECT_EQ(content, "mine");
 }
