@@ -349,6 +349,8 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       return;
     case platform::kMsgDeviceGone:
       if (about_) about_->hide();
+      if (QWidget* effects = panel_->Control(lighting::panel::kEffectList)) effects->setFocus();
+      if (skin::CPngButton* first = Control(kFirstProfileButton)) first->setFocus();
       return;
     case platform::kMsgIndicator:
       if (message.wParam != platform::kCodeIndicator) return;

@@ -1,6 +1,7 @@
 #include "lighting/panel/lighting_panel.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <memory>
 #include <random>
@@ -185,6 +186,7 @@ void LightingPanel::Build(skin::CBaseDialog* window, const std::string& skinFile
   effects_ = new QComboBox(window);
   skin::PlaceControl(effects_, skinFile, skin::kButtonSection, "CONTROL_XGcombox");
   controls_[kEffectList] = effects_;
+  effects_->installEventFilter(this);
   // `activated` comes from the user only, never from the refresh.
   connect(effects_, &QComboBox::activated, this, [this](int position) {
     Change([this, position] { core_.control->SelectEffect(position); });
@@ -249,6 +251,22 @@ void LightingPanel::Build(skin::CBaseDialog* window, const std::string& skinFile
   }
   SetTexts(languageIndex_);
   Refresh();
+}
+
+bool LightingPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == effects_ &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        return true;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void LightingPanel::Change(std::function<void()> change, std::function<void()> after) {

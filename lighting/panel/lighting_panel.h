@@ -124,6 +124,11 @@ class LightingPanel : public QObject {
   bool LightingMode() const { return shown_.state.lightingMode; }
   QWidget* Control(int id) const;
 
+ protected:
+  // Arrow keys on the effect list do nothing: they would change the effect
+  // (and write it) with every press.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Runs `change` on the worker, takes the view there, then shows it.
   void Change(std::function<void()> change, std::function<void()> after = {});

@@ -153,6 +153,16 @@ TEST_F(LightingPanelTest, EachControlWritesExactlyItsBytesOfTheEditedProfile) {
   EXPECT_EQ(seven.front(), 84);
   EXPECT_EQ(Lighting()[84], 7);
 
+  // Arrow keys on the effect list change nothing.
+  auto* list = static_cast<QComboBox*>(Panel().Control(lp::kEffectList));
+  list->setFocus();
+  const long arrows = Received();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Up);
+  Idle();
+  EXPECT_EQ(Received(), arrows);
+  EXPECT_EQ(Lighting()[84], 7);
+
   // Brightness: the same position sends nothing, another one its byte.
   auto* brightness = static_cast<skin::CBitmapSlider*>(Panel().Control(lp::kBrightnessSlider));
   const int level = brightness->Position();
