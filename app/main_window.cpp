@@ -658,6 +658,26 @@ void CQuorvaneDlg::ShowFrame(int controlId, lighting::Colour colour) {
         true, QColor(lighting::Red(colour), lighting::Green(colour), lighting::Blue(colour)));
 }
 
+void CQuorvaneDlg::ShowFrames(std::span<const lighting::KeyView::FrameChange> changes) {
+  // One repaint of the rectangle around them: a hundred separate ones
+  // cost Qt far more in region arithmetic than in drawing.
+  QRect changed;
+  for (const lighting::KeyView::FrameChange& change : changes) {
+    skin::CPngButton* button = Control(change.controlId);
+    if (button == nullptr) continue;
+    if (change.colour) {
+      const lighting::Colour c = *change.colour;
+      button->SetFrameMode(true, QColor(lighting::Red(c), lighting::Green(c), lighting::Blue(c)),
+                           false);
+    } else {
+      button->SetFrameMode(false, QColor(0, 0, 0), false);
+      button->SetSelected(false, false);
+    }
+    changed |= button->geometry();
+  }
+  if (!changed.isEmpty()) update(changed);
+}
+
 void CQuorvaneDlg::ClearFrame(int controlId) {
   if (QThread::currentThread() != thread()) {
     QMetaObject::invokeMethod(

@@ -116,6 +116,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   // lighting::KeyView: key colours shown as frames on the key buttons.
   void ShowFrame(int controlId, lighting::Colour colour) override;
   void ClearFrame(int controlId) override;
+  void ShowFrames(std::span<const lighting::KeyView::FrameChange> changes) override;
 
   lighting::panel::LightingPanel& lightingPanel() { return *panel_; }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <span>
 
 #include "lighting/lighting_record.h"
 
@@ -16,6 +18,20 @@ class KeyView {
   virtual void ShowFrame(int /*controlId*/, Colour /*colour*/) {}
   // Frame mode off with colour 0, and the button not pressed in.
   virtual void ClearFrame(int /*controlId*/) {}
+  // Many buttons at once (the live preview's step): a frame colour, or none
+  // for frame mode off. A view may repaint them together.
+  struct FrameChange {
+    int controlId;
+    std::optional<Colour> colour;
+  };
+  virtual void ShowFrames(std::span<const FrameChange> changes) {
+    for (const FrameChange& change : changes) {
+      if (change.colour)
+        ShowFrame(change.controlId, *change.colour);
+      else
+        ClearFrame(change.controlId);
+    }
+  }
 };
 
 // Keeps what a view would show: the frame colour of every button whose frame

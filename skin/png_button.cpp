@@ -52,10 +52,13 @@ void CPngButton::SetSelected(bool selected, bool redraw) {
   if (redraw) repaint();
 }
 
-void CPngButton::SetFrameMode(bool on, QColor colour) {
+void CPngButton::SetFrameMode(bool on, QColor colour, bool repaint) {
   frameMode_ = on;
   frameColour_ = colour;
-  update();
+  // Inside the frame the window shows through: Qt then draws the window's
+  // background there first.
+  setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  if (repaint) update();
 }
 
 void CPngButton::SetCaptionStyle(const CaptionStyle& style) {
@@ -119,9 +122,15 @@ void CPngButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ButtonFace face = CurrentFace();
   if (frameMode_) {
-    painter.setPen(QPen(frameColour_, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+    // The 2-pixel outline from (1, 1) to (width - 1, height - 1), as four
+    // filled bands: a wide pen would go through the slow stroker, and the
+    // preview repaints a hundred of these every 50 ms.
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, 2, frameColour_);
+    painter.fillRect(0, h - 2, w, 2, frameColour_);
+    painter.fillRect(0, 2, 2, h - 4, frameColour_);
+    painter.fillRect(w - 2, 2, 2, h - 4, frameColour_);
   } else if (const QPixmap* image = ImageOf(face)) {
     // The skin position is one pixel right of and below the picture's corner.
     painter.drawPixmap(0, 0, *image, originX_ - 1, originY_ - 1, width(), height());

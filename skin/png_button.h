@@ -53,7 +53,8 @@ class CPngButton : public QAbstractButton {
                        bool toggleState, bool redraw);
   void SetSelected(bool selected, bool redraw);
   bool IsSelected() const { return selected_; }
-  void SetFrameMode(bool on, QColor colour);
+  // `repaint` false: the caller repaints (many buttons at once).
+  void SetFrameMode(bool on, QColor colour, bool repaint = true);
   bool InFrameMode() const { return frameMode_; }
   QColor FrameColour() const { return frameColour_; }
   void SetCaptionStyle(const CaptionStyle& style);

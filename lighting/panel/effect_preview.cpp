@@ -14,6 +14,7 @@ int PreviewSlotControl(int slot) {
 
 EffectPreview::EffectPreview(KeyView& view, PreviewRandom random)
     : view_(view), engine_(std::move(random)) {
+  changes_.reserve(kPreviewSlotCount);
   timer_.setTimerType(Qt::CoarseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] {
     timer_.setInterval(50);
@@ -37,14 +38,13 @@ void EffectPreview::Step() {
   restart_ = false;
   if (engine_.Step(input) != PreviewOutcome::kPaint) return;
   const PreviewFrame& frame = engine_.Frame();
+  changes_.clear();
   for (int slot = 0; slot < kPreviewSlotCount; ++slot) {
     const auto& colour = frame[static_cast<std::size_t>(slot)];
     if (painted_ && (*painted_)[static_cast<std::size_t>(slot)] == colour) continue;
-    if (colour)
-      view_.ShowFrame(PreviewSlotControl(slot), *colour);
-    else
-      view_.ClearFrame(PreviewSlotControl(slot));
+    changes_.push_back({PreviewSlotControl(slot), colour});
   }
+  if (!changes_.empty()) view_.ShowFrames(changes_);
   painted_ = frame;
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "lighting/key_view.h"
 #include "lighting/preview_engine.h"
@@ -42,6 +43,7 @@ class EffectPreview : public QObject {
   // What the buttons show, as far as the preview painted them; none when
   // unknown.
   std::optional<PreviewFrame> painted_;
+  std::vector<KeyView::FrameChange> changes_;
 };
 
 // The control id of a frame slot of the preview.
