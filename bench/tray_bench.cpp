@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "app/single_instance.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -144,6 +146,11 @@ int main(int argc, char** argv) {
                                                 "QT_QPA_PLATFORM=offscreen",
                                                 "QUORVANE_ANNOUNCE_READY=1",
                                                 "LC_ALL=en_US.UTF-8"};
+  // Lighting mode on: its live preview must still sleep while the window
+  // is hidden.
+  platform::EnsureFolder(folder.path() + "/data/M710LTX_204-Q");
+  platform::WriteIniText(folder.path() + "/data/M710LTX_204-Q/wskb.ini", "KEYCOLOR", "DengCheck",
+                         "1");
   testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
   sim.Control("latency 1");  // a millisecond a report, as over USB
   const std::vector<std::string> quorvane = {testsupport::ProgramPath("quorvane"), "--start"};

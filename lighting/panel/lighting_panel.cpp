@@ -417,11 +417,7 @@ void LightingPanel::Refresh() {
     static_cast<QLabel*>(Control(id))
         ->setPixmap(Picture(fields.multiColour ? "sjsdown.bmp" : "sjsup.bmp"));
   // 5. The custom effect's controls.
-  layouts_->clear();
-  if (shown_.customSupported)
-    for (const std::string& name : shown_.layoutNames)
-      layouts_->addItem(QString::fromStdString(name));
-  layouts_->setCurrentIndex(shown_.customSupported ? shown_.custom.layout : -1);
+  ShowLayoutList();
   static_cast<skin::CSkinColorBtn*>(Control(kBrushColourButton))
       ->SetColour(ToQColor(shown_.custom.brushColour));
   static_cast<skin::CSkinColorBtn*>(Control(kBaseColourButton))
@@ -445,6 +441,27 @@ void LightingPanel::Refresh() {
   ShowGroups();
   refreshing_ = false;
   UpdatePreview();
+}
+
+void LightingPanel::ShowLayoutList() {
+  // While the user types a name, the entry being typed is theirs: a view
+  // taken before the last keystroke must not put an older name back. Another
+  // profile or layout is shown whole.
+  const std::pair<int, int> shownLayout = {shown_.state.editedSlot, shown_.custom.layout};
+  const bool typing = layouts_->lineEdit()->hasFocus() && shownLayout == shownLayout_;
+  shownLayout_ = shownLayout;
+  const int count = shown_.customSupported ? static_cast<int>(shown_.layoutNames.size()) : 0;
+  if (layouts_->count() != count) {
+    layouts_->clear();
+    for (int n = 0; n < count; ++n)
+      layouts_->addItem(QString::fromStdString(shown_.layoutNames[static_cast<std::size_t>(n)]));
+  }
+  for (int n = 0; n < count; ++n) {
+    if (typing && n == layouts_->currentIndex()) continue;
+    const QString name = QString::fromStdString(shown_.layoutNames[static_cast<std::size_t>(n)]);
+    if (layouts_->itemText(n) != name) layouts_->setItemText(n, name);
+  }
+  if (!typing) layouts_->setCurrentIndex(count > 0 ? shown_.custom.layout : -1);
 }
 
 void LightingPanel::ShowDirection() {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lighting/custom_colours.h"
@@ -136,6 +137,7 @@ class LightingPanel : public QObject {
   void Refresh();
   void ShowGroups();
   void ShowDirection();
+  void ShowLayoutList();
   void ToggleLightingMode();
   QPixmap Picture(const std::string& name) const;
   void UpdatePreview();
@@ -152,6 +154,8 @@ class LightingPanel : public QObject {
   QComboBox* layouts_ = nullptr;
   bool refreshing_ = false;
   bool windowShown_ = false;
+  // The profile and layout whose name the layout list shows.
+  std::pair<int, int> shownLayout_ = {-1, -1};
   std::unique_ptr<EffectPreview> preview_;
 };
 

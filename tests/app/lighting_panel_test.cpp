@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +239,14 @@ TEST_F(LightingPanelTest, TheCustomEffectPaintsKeysAndTheBaseColourRecoloursTheM
   EXPECT_EQ(Received() - beforeLayout, 7 + 2);
   const int keyIndexA = model::KeyIndexOfControl(1058);
   EXPECT_EQ(KeyColour(slot, keyIndexA), "ffffff");
+  // Renamed as typed, in the profile's user lighting file.
+  layouts->lineEdit()->selectAll();
+  QTest::keyClicks(layouts->lineEdit(), "Snow %n");
+  Idle();
+  EXPECT_EQ(platform::ReadIniText(folder_->path() + "/data/M710LTX_204-Q/UserDengColor_" +
+                                      std::to_string(slot) + ".userd",
+                                  "MODENAME", "9", ""),
+            "Snow %n");
 
   // The base-colour brush on A, then a new base colour: the marked keys, A
   // and the G keys (entry 125) among them, take it.
