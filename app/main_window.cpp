@@ -233,7 +233,8 @@ void CQuorvaneDlg::StartTimer(int id, int /*periodMilliseconds*/) {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (!closing_ && transfer_->KeyboardPresent()) panel_->Read(-1, false);
+        if (!closing_ && transfer_->KeyboardPresent())
+          panel_->Read(lighting::panel::kEditedSlot, false);
       },
       Qt::QueuedConnection);
 }
@@ -345,7 +346,7 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
     case platform::kMsgProfilesRead:
       if (message.wParam != platform::kCodeProfilesRead) return;
       ReadKeyboardAgain();
-      panel_->Read(-1, true);
+      panel_->Read(lighting::panel::kActiveSlot, true);
       return;
     case platform::kMsgDeviceGone:
       if (about_) about_->hide();

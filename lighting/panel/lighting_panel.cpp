@@ -305,7 +305,9 @@ void LightingPanel::Read(int slot, bool loadLayouts) {
   auto view = std::make_shared<PanelView>();
   hooks_.run(
       [this, slot, loadLayouts, view] {
-        const int edited = slot >= 0 ? slot : hooks_.activeSlot ? hooks_.activeSlot() : -1;
+        int edited = slot;
+        if (slot == kEditedSlot) edited = core_.state->editedSlot;
+        if (slot == kActiveSlot) edited = hooks_.activeSlot ? hooks_.activeSlot() : -1;
         if (edited >= 0) core_.control->SetEditedSlot(edited);
         const bool read = edited >= 0 && core_.control->Read() == 0;
         const bool custom = core_.state->CustomEffectSupported();

@@ -57,6 +57,10 @@ inline constexpr int kBaseBrushTool = 1165;
 inline constexpr int kLayoutList = 1198;
 inline constexpr std::array<int, 4> kReportRateButtons = {1147, 1168, 1169, 1170};
 
+// Profiles Read can name besides 0..2.
+inline constexpr int kActiveSlot = -1;
+inline constexpr int kEditedSlot = -2;
+
 // The lighting core the panel drives; touched on the device worker only.
 struct LightingCore {
   LightingState* state = nullptr;
@@ -99,8 +103,8 @@ class LightingPanel : public QObject {
              const std::array<const QPixmap*, 4>& keyPictures);
   bool built() const { return window_ != nullptr; }
 
-  // Reads the lighting state of `slot` (-1: the keyboard's active one) and
-  // shows it; with `loadLayouts`
+  // Reads the lighting state of `slot` (kActiveSlot: the keyboard's active
+  // profile, kEditedSlot: the one edited now) and shows it; with `loadLayouts`
   // (the keyboard's profile notification and the profile buttons) the
   // custom effect's layout in use is loaded into the keyboard and the marks
   // recomputed, when the keyboard has the custom effect.

@@ -356,6 +356,24 @@ TEST_F(LightingPanelTest, ThePreviewAnimatesEffectFourOnTheKeysOnlyWhileItCanBeS
   EXPECT_FALSE(key->InFrameMode());
 }
 
+// The keyboard's own keys change its lighting: its event makes the program
+// read the lighting again.
+TEST_F(LightingPanelTest, TheKeyboardsLightingEventReadsTheLightingAgain) {
+  const int slot = Panel().shown().state.editedSlot;
+  const std::string before = Field(Dump(), "lighting");
+  std::string changed = before;
+  changed.replace(1 + static_cast<std::size_t>(slot) * 84, 2, "0b");  // the edited effect: 11
+  std::string state =
+      "quorvane-simkbd state 1\nlighting " + changed.substr(1, changed.size() - 2) + "\n";
+  const std::string path = folder_->path() + "/changed.state";
+  std::ofstream(path) << state;
+  ASSERT_EQ(sim_->Control("load " + path), "");
+  Idle();
+  ASSERT_NE(Panel().shown().state.fields.effect, 11);
+  ASSERT_EQ(sim_->Control("event lighting"), "");
+  EXPECT_TRUE(ProcessUntil([] { return Panel().shown().state.fields.effect == 11; }));
+}
+
 // A keyboard that lists effects the panel has no row for, and a record with
 // bytes out of their ranges: the panel shows the defaults the program gives
 // them, sends nothing for what has no row, and survives the keyboard
