@@ -151,8 +151,14 @@ TEST_F(LightingPanelTest, EachControlWritesExactlyItsBytesOfTheEditedProfile) {
   EXPECT_FALSE(Panel().Control(lp::kColourButtonA)->isVisible());
   // Effect 7 also writes the multicolour flag (offset 4).
   const std::vector<int> seven = Changes([] { ChooseEffect(7); });
+  ASSERT_FALSE(seven.empty());
   EXPECT_EQ(seven.front(), 84);
+  for (int offset : seven) EXPECT_TRUE(offset == 84 || offset == 88) << offset;
   EXPECT_EQ(Lighting()[84], 7);
+  // Its multicolour toggle flips offset 4.
+  const int multicolour = Lighting()[88];
+  EXPECT_EQ(Changes([] { Click(lp::kMultiColourA); }), (std::vector<int>{88}));
+  EXPECT_EQ(Lighting()[88], multicolour == 0 ? 1 : 0);
 
   // Arrow keys on the effect list change nothing.
   auto* list = static_cast<QComboBox*>(Panel().Control(lp::kEffectList));
@@ -189,6 +195,21 @@ TEST_F(LightingPanelTest, EachControlWritesExactlyItsBytesOfTheEditedProfile) {
   EXPECT_EQ(static_cast<skin::CSkinColorBtn*>(Panel().Control(lp::kColourButtonB))->Colour(),
             QColor(0x12, 0x34, 0x56));
   EXPECT_FALSE(Panel().shown().state.fields.multiColour);
+
+  // Effect 1's second direction: offset 3 becomes 0; effect 17's yellow:
+  // offset 17 becomes 1.
+  ChooseEffect(1);
+  Idle();
+  EXPECT_TRUE(Panel().Control(lp::kSecondDirection)->isVisible());
+  Changes([] { Click(lp::kSecondDirection); });
+  EXPECT_EQ(Lighting()[84 + 3], 0);
+  Changes([] { Click(lp::kFirstDirection); });
+  EXPECT_EQ(Lighting()[84 + 3], 0xFF);
+  ChooseEffect(17);
+  Idle();
+  EXPECT_FALSE(Panel().Control(lp::kSpeedSlider)->isVisible()) << "effect 17 has no speed";
+  EXPECT_EQ(Changes([] { Click(lp::kFirstColourChoice + 1); }), (std::vector<int>{84 + 17}));
+  EXPECT_EQ(Lighting()[84 + 17], 1);
 
   // The report rate: byte 15 of the record; the button pressed in.
   EXPECT_EQ(Changes([] { Click(lp::kReportRateButtons[2]); }), (std::vector<int>{84 + 15}));
