@@ -297,7 +297,7 @@ PanelView LightingPanel::TakeView() const {
   view.custom = core_.colours->Controls();
   view.customSupported = core_.state->CustomEffectSupported();
   if (view.customSupported) view.layoutNames = core_.colours->LayoutNames();
-  view.read = shown_.read;
+  view.read = everRead_;
   return view;
 }
 
@@ -319,8 +319,8 @@ void LightingPanel::Read(int slot, bool loadLayouts) {
         if (read && core_.state->lightingMode && core_.state->fields.effect == kCustomEffect)
           core_.colours->PaintKeysFromTable(edited);
         if (read && custom && loadLayouts) core_.colours->RecomputeMarks();
+        if (read) everRead_ = true;
         *view = TakeView();
-        view->read = view->read || read;
       },
       [this, view] {
         shown_ = *view;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +150,8 @@ class LightingPanel : public QObject {
   LightingCore core_;
   Hooks hooks_;
   PanelView shown_;
+  // A read of the lighting state has succeeded; set on the worker.
+  std::atomic<bool> everRead_{false};
   int languageIndex_ = 0;
   skin::CBaseDialog* window_ = nullptr;
   std::string skinFile_;
