@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
@@ -654,9 +656,50 @@ void CQuorvaneDlg::ShowFrame(int controlId, lighting::Colour colour) {
         this, [this, controlId, colour] { ShowFrame(controlId, colour); }, Qt::QueuedConnection);
     return;
   }
-  if (skin::CPngButton* button = Control(controlId))
+  if (skin::CPngButton* button = Control(controlId)) {
     button->SetFrameMode(
         true, QColor(lighting::Red(colour), lighting::Green(colour), lighting::Blue(colour)));
+    if (previewDrawing_) update(button->geometry());
+  }
+}
+
+namespace {
+
+// The buttons whose frames the live preview colours: the button table's
+// keys and the Fn key (the G keys keep their captions and stay buttons).
+template <typename Visit>
+void ForPreviewKeys(Visit visit) {
+  for (const model::KeyButton& row : model::KeyButtons()) visit(row.controlId);
+  visit(model::kFnButtonId);
+}
+
+}  // namespace
+
+void CQuorvaneDlg::PreviewAnimating(bool on) {
+  if (on == previewDrawing_) return;
+  previewDrawing_ = on;
+  // A hundred button repaints per step cost Qt far more than the window
+  // drawing the frames over its own background, which shows the keys'
+  // faces already. Key clicks do nothing while an effect animates.
+  QRect keys;
+  ForPreviewKeys([&](int id) {
+    if (skin::CPngButton* button = Control(id)) {
+      button->setVisible(!on);
+      keys |= button->geometry();
+    }
+  });
+  update(keys);
+}
+
+void CQuorvaneDlg::paintEvent(QPaintEvent* event) {
+  skin::CBaseDialog::paintEvent(event);
+  if (!previewDrawing_) return;
+  QPainter painter(this);
+  ForPreviewKeys([&](int id) {
+    const skin::CPngButton* button = Control(id);
+    if (button != nullptr && button->InFrameMode() && event->rect().intersects(button->geometry()))
+      skin::DrawFrame(painter, button->geometry(), button->FrameColour());
+  });
 }
 
 void CQuorvaneDlg::ShowFrames(std::span<const lighting::KeyView::FrameChange> changes) {
@@ -688,6 +731,7 @@ void CQuorvaneDlg::ClearFrame(int controlId) {
   if (skin::CPngButton* button = Control(controlId)) {
     button->SetFrameMode(false, QColor(0, 0, 0));
     button->SetSelected(false, true);
+    if (previewDrawing_) update(button->geometry());
   }
 }
 

@@ -117,6 +117,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void ShowFrame(int controlId, lighting::Colour colour) override;
   void ClearFrame(int controlId) override;
   void ShowFrames(std::span<const lighting::KeyView::FrameChange> changes) override;
+  void PreviewAnimating(bool on) override;
 
   lighting::panel::LightingPanel& lightingPanel() { return *panel_; }
 
@@ -130,6 +131,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   QImage DecodePicture(const std::string& path) override;
 
@@ -194,6 +196,9 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   int normalIcon_ = kIconNoKeyboard;
   bool closing_ = false;
   std::atomic<bool> built_{false};
+  // The live preview animates: the key buttons are hidden and the window
+  // draws their frames itself, in one repaint per step.
+  bool previewDrawing_ = false;
   // Every picture the window needs, checked at start.
   std::vector<std::string> windowPictures_;
   skin::PicturePrefetch prefetch_;

@@ -152,7 +152,9 @@ int main(int argc, char** argv) {
   window->show();
   LongestStall([] {}, [&] { return window->isVisible(); });
   lighting::panel::EffectPreview& preview = *panel.preview();
-  preview.SetRunning(false);  // stepped here, not by its timer
+  // Its timer runs too (the window is shown in lighting mode), so the
+  // keys are drawn as while the preview animates; its own few steps in
+  // these 10 ms runs count in the figures.
   std::printf("\nthe live preview: one step and the repaint of what changed, CPU per step\n");
   for (int effect : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20}) {
     lighting::PreviewInput input;

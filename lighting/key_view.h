@@ -24,6 +24,9 @@ class KeyView {
     int controlId;
     std::optional<Colour> colour;
   };
+  // The live preview animates (on) or stops (off): while it animates, a
+  // view may draw the keys' frames in one piece instead of per button.
+  virtual void PreviewAnimating(bool /*on*/) {}
   virtual void ShowFrames(std::span<const FrameChange> changes) {
     for (const FrameChange& change : changes) {
       if (change.colour)

@@ -118,19 +118,22 @@ QRect CPngButton::CaptionRect() const {
   return QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
 }
 
+void DrawFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
+  // The outline from (1, 1) to (width - 1, height - 1) of a 2-pixel pen, as
+  // four filled bands: a wide pen would go through the slow stroker, and
+  // the live preview draws a hundred of these every 50 ms.
+  const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+  painter.fillRect(x, y, w, 2, colour);
+  painter.fillRect(x, y + h - 2, w, 2, colour);
+  painter.fillRect(x, y + 2, 2, h - 4, colour);
+  painter.fillRect(x + w - 2, y + 2, 2, h - 4, colour);
+}
+
 void CPngButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ButtonFace face = CurrentFace();
   if (frameMode_) {
-    // The 2-pixel outline from (1, 1) to (width - 1, height - 1), as four
-    // filled bands: a wide pen would go through the slow stroker, and the
-    // preview repaints a hundred of these every 50 ms.
-    const int w = width();
-    const int h = height();
-    painter.fillRect(0, 0, w, 2, frameColour_);
-    painter.fillRect(0, h - 2, w, 2, frameColour_);
-    painter.fillRect(0, 2, 2, h - 4, frameColour_);
-    painter.fillRect(w - 2, 2, 2, h - 4, frameColour_);
+    DrawFrame(painter, rect(), frameColour_);
   } else if (const QPixmap* image = ImageOf(face)) {
     // The skin position is one pixel right of and below the picture's corner.
     painter.drawPixmap(0, 0, *image, originX_ - 1, originY_ - 1, width(), height());

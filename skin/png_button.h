@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <array>
@@ -30,6 +31,9 @@ struct CaptionStyle {
   int marginTop = 0;
   int marginBottom = 0;
 };
+
+// The frame-mode outline: 2 pixels wide along the inside of `rect`.
+void DrawFrame(QPainter& painter, const QRect& rect, const QColor& colour);
 
 class CPngButton : public QAbstractButton {
   Q_OBJECT

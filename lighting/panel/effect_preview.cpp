@@ -22,14 +22,28 @@ EffectPreview::EffectPreview(KeyView& view, PreviewRandom random)
   });
 }
 
+void EffectPreview::SetInput(const PreviewInput& input) {
+  input_ = input;
+  UpdateAnimating();
+}
+
 void EffectPreview::SetRunning(bool running) {
-  if (running == timer_.isActive()) return;
-  if (running) {
-    timer_.start(100);
-    return;
+  if (running != timer_.isActive()) {
+    if (running) {
+      timer_.start(100);
+    } else {
+      timer_.stop();
+      painted_.reset();
+    }
   }
-  timer_.stop();
-  painted_.reset();
+  UpdateAnimating();
+}
+
+void EffectPreview::UpdateAnimating() {
+  const bool animating = timer_.isActive() && input_.effect != 20;
+  if (animating == animating_) return;
+  animating_ = animating;
+  view_.PreviewAnimating(animating);
 }
 
 void EffectPreview::Step() {

@@ -26,7 +26,7 @@ class EffectPreview : public QObject {
   void SetRunning(bool running);
   bool running() const { return timer_.isActive(); }
   // The effect and its parameters for the next steps.
-  void SetInput(const PreviewInput& input) { input_ = input; }
+  void SetInput(const PreviewInput& input);
   // The next step starts the effect over (after an effect selection).
   void Restart() { restart_ = true; }
   // Something else painted the buttons: the next step repaints every one.
@@ -35,7 +35,12 @@ class EffectPreview : public QObject {
   void Step();
 
  private:
+  // Tells the view whether the preview animates the keys: it runs, and the
+  // effect is not the custom one (whose colours the keys show as they are).
+  void UpdateAnimating();
+
   KeyView& view_;
+  bool animating_ = false;
   PreviewEngine engine_;
   PreviewInput input_;
   bool restart_ = true;
