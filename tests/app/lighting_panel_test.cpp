@@ -238,6 +238,7 @@ TEST_F(LightingPanelTest, TheCustomEffectPaintsKeysAndTheBaseColourRecoloursTheM
   EXPECT_EQ(Changes([] { ChooseEffect(lighting::kCustomEffect); }), (std::vector<int>{slot * 42}));
   auto* keyA = window_->Control(1058);
   ASSERT_TRUE(keyA->InFrameMode()) << "keys painted from the table";
+  EXPECT_TRUE(keyA->isVisible()) << "the custom effect's keys take clicks";
 
   // Lighting mode off and on again: painted without a write.
   Click(lp::kLightingSwitch);
@@ -375,6 +376,7 @@ TEST_F(LightingPanelTest, ThePreviewAnimatesEffectFourOnTheKeysOnlyWhileItCanBeS
   Idle();
   EXPECT_FALSE(Panel().preview()->running());
   EXPECT_FALSE(key->InFrameMode());
+  EXPECT_TRUE(key->isVisible()) << "the keys take clicks again";
 }
 
 // The keyboard's own keys change its lighting: its event makes the program
