@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -352,6 +353,8 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       return;
     case platform::kMsgDeviceGone:
       if (about_) about_->hide();
+      // Closed without applying: the keyboard it was for is gone.
+      if (keyDialog_) keyDialog_->hide();
       if (QWidget* effects = panel_->Control(lighting::panel::kEffectList)) effects->setFocus();
       if (skin::CPngButton* first = Control(kFirstProfileButton)) first->setFocus();
       return;
@@ -365,6 +368,8 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       SetTexts(languageIndex_);
       panel_->SetTexts(languageIndex_);
       if (about_) about_->SetTexts(languageIndex_);
+      if (keyDialog_)
+        skin::PostWindowMessage(keyDialog_.get(), message.id, message.wParam, message.lParam);
       return;
     case skin::kMsgSliderPosition:
       panel_->OnSliderPosition(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
@@ -501,6 +506,11 @@ void CQuorvaneDlg::OnCommand(int command) {
     panel_->PaintKey(command);
     return;
   }
+  // Otherwise a key (and a G key always) opens the key assignment dialog.
+  if (model::KeyButtonOfControl(command).has_value() || model::GKeyNumberOfControl(command) != 0) {
+    OpenKeyDialog(command);
+    return;
+  }
   switch (command) {
     case kTrayOpenCommand:
       Open();
@@ -575,6 +585,32 @@ int CQuorvaneDlg::ApplyNow() {
   const int applied = transfer_->ApplyStoreToDevice(false);
   if (saved != 0 && applied != 0) bridge_.SetApplyPending(false);
   return applied;
+}
+
+void CQuorvaneDlg::OpenKeyDialog(int buttonId) {
+  if (!transfer_->KeyboardPresent() || closing_) return;
+  if (!keyDialog_) {
+    editors::CompositeHost host;
+    host.store = &store_;
+    host.activeSlot = [this] { return transfer_->GetActiveSlot(); };
+    host.gKeyBank = [this] { return channels_ ? channels_->gKeyBank() : 0; };
+    host.applied = [this] {
+      const int active = transfer_->GetActiveSlot();
+      if (active >= 0) ShowAssignments(active);
+      SetApplyPending(true);
+    };
+    host.startOnScreenKeyboard = [] {
+      // A desktop on-screen keyboard when one is installed.
+      const QString onboard = QStandardPaths::findExecutable(QStringLiteral("onboard"));
+      return !onboard.isEmpty() && QProcess::startDetached(onboard, {});
+    };
+    keyDialog_ =
+        std::make_unique<editors::CompositeDialog>(options_.programFolder, std::move(host), this);
+  }
+  skin::CPngButton* button = Control(buttonId);
+  const QRect onScreen =
+      button != nullptr ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size()) : QRect();
+  keyDialog_->OpenForButton(buttonId, onScreen);
 }
 
 void CQuorvaneDlg::RestoreDefaults() {

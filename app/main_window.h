@@ -25,6 +25,7 @@
 #include "device/device_link.h"
 #include "device/keyboard_lock.h"
 #include "device/status_channels.h"
+#include "editors/composite_dialog.h"
 #include "lighting/custom_colours.h"
 #include "lighting/key_view.h"
 #include "lighting/lighting_control.h"
@@ -105,7 +106,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   bool IsReady() const override { return bridge_.IsReady(); }
   void HideWindow() override { hide(); }
   void SetTrayIcon(int mode, int icon) override;
-  bool IsKeyAssignmentOpen() const override { return false; }
+  bool IsKeyAssignmentOpen() const override { return keyDialog_ && keyDialog_->isVisible(); }
   bool ProfileManagerHasUnappliedChanges() const override { return false; }
   void ProfileManagerShowSlot(int) override {}
   void SetProfileButton(std::string_view caption, std::string_view tooltip) override;
@@ -120,6 +121,9 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void PreviewAnimating(bool on) override;
 
   lighting::panel::LightingPanel& lightingPanel() { return *panel_; }
+
+  // The key assignment dialog; created on first use.
+  editors::CompositeDialog* keyDialog() const { return keyDialog_.get(); }
 
   // The About box; created on first use.
   CAboutBox* aboutBox() const { return about_.get(); }
@@ -152,6 +156,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void ProfileButton(int slot);
   void StartLighting();
   void RestoreDefaults();
+  void OpenKeyDialog(int buttonId);
   void ShowPressedProfile(int slot);
   void ApplyFlip();
   // The hover hint of a Flip button: the arrow of where Flip turns next.
@@ -185,6 +190,7 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   QLabel* hoverArrow_ = nullptr;
   std::map<int, skin::CPngButton*> buttons_;
   std::unique_ptr<CAboutBox> about_;
+  std::unique_ptr<editors::CompositeDialog> keyDialog_;
   QString linkAddress_;
   QLabel* busyIndicator_ = nullptr;
   QTimer* busyTimer_ = nullptr;

@@ -1,0 +1,169 @@
+// The key assignment dialog on the real main window (offscreen) against the
+// real libCorvial.so and a real simulated keyboard: keys are captured from
+// key events carrying the native scan codes X11 and Wayland deliver, lists
+// are clicked, and the result is read from the keyboard after the main
+// window's Apply.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "editors/composite_dialog.h"
+#include "model/key_table.h"
+#include "settings/language_table.h"
+#include "tests/app/window_test_support.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+using windowtest::ProcessUntil;
+
+constexpr int kButtonA = 1058;
+constexpr std::size_t kMapIndexA = 19;
+
+class KeyDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new testsupport::TempFolder;
+    mkdir((folder_->path() + "/run").c_str(), 0700);
+    setenv("CORVIAL_SIM_DIR", (folder_->path() + "/sim").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder_->path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder_->path() + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder_->path() + "/run").c_str(), 1);
+    languages_ =
+        new settings::LanguageTable(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
+    settings::InstallLanguageTable(languages_);
+    sim_ = new testsupport::SimProcess(folder_->path() + "/sim", "kbd",
+                                       folder_->path() + "/kbd.state");
+    app::CQuorvaneDlg::Options options;
+    options.programFolder = QUORVANE_PROGRAM_DIR;
+    window_ = new app::CQuorvaneDlg(options);
+    window_->Initialise();
+    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }));
+  }
+  static void TearDownTestSuite() {
+    window_->Close();
+    delete window_;
+    delete sim_;
+    settings::InstallLanguageTable(nullptr);
+    delete languages_;
+    delete folder_;
+  }
+
+  static editors::CompositeDialog* Open(int button) {
+    window_->Control(button)->click();
+    editors::CompositeDialog* dialog = window_->keyDialog();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog != nullptr && dialog->isVisible());
+    return dialog;
+  }
+  // A key typed into the dialog: press and release with its native code.
+  static void Type(editors::CompositeDialog* dialog, int qtKey, uint32_t evdev) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, qtKey, Qt::NoModifier, evdev + 8, 0, 0);
+      QCoreApplication::sendEvent(dialog, &event);
+    }
+  }
+  static void Choose(editors::ChoicePage& page, QListWidget* list, int row) {
+    (void)page;
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  }
+  // OK in the dialog, then the main window's Apply; A's entry of profile 1.
+  static std::string OkAndApply(editors::CompositeDialog* dialog) {
+    dialog->Control(1)->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(window_->IsApplyPending());
+    window_->Control(app::kApplyButton)->click();
+    EXPECT_TRUE(ProcessUntil([] { return !window_->busy() && !window_->IsApplyPending(); }));
+    const std::vector<std::string> maps = windowtest::Strings(sim_->Control("dump"), "keymaps");
+    return maps.size() == 3 ? maps[0].substr(kMapIndexA * 6, 6) : "";
+  }
+  static QListWidget* ListOf(editors::CompositeDialog* dialog, const char* skinKey) {
+    for (QListWidget* list : dialog->findChildren<QListWidget*>())
+      if (list->isVisible()) return list;
+    ADD_FAILURE() << "no list shown for " << skinKey;
+    return nullptr;
+  }
+
+  static testsupport::TempFolder* folder_;
+  static settings::LanguageTable* languages_;
+  static testsupport::SimProcess* sim_;
+  static app::CQuorvaneDlg* window_;
+};
+
+testsupport::TempFolder* KeyDialogTest::folder_ = nullptr;
+settings::LanguageTable* KeyDialogTest::languages_ = nullptr;
+testsupport::SimProcess* KeyDialogTest::sim_ = nullptr;
+app::CQuorvaneDlg* KeyDialogTest::window_ = nullptr;
+
+TEST_F(KeyDialogTest, CapturedKeysAndChosenFunctionsReachTheKeyboard) {
+  // Left Shift and right Win, told apart from their neighbours by the
+  // native scan code.
+  const struct {
+    int qtKey;
+    uint32_t evdev;
+    const char* bytes;
+  } keys[] = {{Qt::Key_Shift, 42, "020102"}, {Qt::Key_Super_R, 126, "020180"}};
+  for (const auto& key : keys) {
+    editors::CompositeDialog* dialog = Open(kButtonA);
+    ASSERT_NE(dialog, nullptr);
+    Type(dialog, key.qtKey, key.evdev);
+    EXPECT_EQ(OkAndApply(dialog), key.bytes);
+  }
+
+  // Volume up from the multimedia page.
+  int volumeUp = -1;
+  for (std::size_t i = 0; i < model::MediaTable().size(); ++i)
+    if (model::MediaTable()[i].consumerUsage == 0xE9) volumeUp = static_cast<int>(i);
+  ASSERT_GE(volumeUp, 0);
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  dialog->Control(1030)->click();
+  Choose(dialog->mediaPage(), ListOf(dialog, "FUNC_MEDIA_SELECT"), volumeUp);
+  EXPECT_EQ(OkAndApply(dialog), "03e900");
+
+  // Keyboard function 4.
+  dialog = Open(kButtonA);
+  EXPECT_EQ(dialog->page(), editors::CompositeDialog::kPageMedia) << "opens on the key's page";
+  dialog->Control(1031)->click();
+  Choose(dialog->functionPage(), ListOf(dialog, "FUNC_FUNCTION_SELECT"), 4);
+  EXPECT_EQ(OkAndApply(dialog), "050504");
+
+  // The key itself: its factory entry again.
+  dialog = Open(kButtonA);
+  dialog->Control(1028)->click();
+  Type(dialog, Qt::Key_A, 30);
+  EXPECT_EQ(OkAndApply(dialog), "020204");
+}
+
+TEST_F(KeyDialogTest, CancelAndRemovalApplyNothingAndTheCaptureStaysInTheDialog) {
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  Type(dialog, Qt::Key_Shift, 42);
+  EXPECT_TRUE(dialog->modified());
+  dialog->Control(2)->click();  // Cancel
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(window_->IsApplyPending());
+
+  // A key typed into the main window is not captured.
+  dialog = Open(kButtonA);
+  dialog->hide();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
+  QCoreApplication::sendEvent(window_, &press);
+  EXPECT_FALSE(dialog->modified());
+
+  // The keyboard leaves while the dialog is open: it closes, nothing applied.
+  dialog = Open(kButtonA);
+  Type(dialog, Qt::Key_Shift, 42);
+  ASSERT_EQ(sim_->Control("unplug"), "");
+  EXPECT_TRUE(ProcessUntil([&] { return !dialog->isVisible(); }));
+  EXPECT_FALSE(window_->IsApplyPending());
+  ASSERT_EQ(sim_->Control("plug"), "");
+  EXPECT_TRUE(ProcessUntil([] { return !window_->busy(); }));
+}
+
+}  // namespace
