@@ -201,7 +201,8 @@ bool CompositeDialog::OpenForButton(int buttonId, const QRect& buttonOnScreen) {
   show();
   raise();
   activateWindow();
-  SetCapture(shownPage_ == kPageKey);
+  // The single-key page also stands in for the macro page for now.
+  SetCapture(shownPage_ == kPageKey || shownPage_ == kPageMacro);
   return true;
 }
 
