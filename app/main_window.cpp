@@ -594,10 +594,21 @@ void CQuorvaneDlg::OpenKeyDialog(int buttonId) {
     host.store = &store_;
     host.activeSlot = [this] { return transfer_->GetActiveSlot(); };
     host.gKeyBank = [this] { return channels_ ? channels_->gKeyBank() : 0; };
-    host.applied = [this] {
+    host.applied = [this](bool macrosChanged) {
+      // Deleting or reordering macros moves the slots that the other
+      // profiles' macro keys point at: those key maps are written too.
+      if (macrosChanged) transfer_->RequestAllProfiles();
       const int active = transfer_->GetActiveSlot();
       if (active >= 0) ShowAssignments(active);
       SetApplyPending(true);
+    };
+    host.window = this;
+    host.askYesNo = [this](const QString& text) {
+      return ShowMessage(text.toStdString(), platform::MessageButtons::kYesNoDefaultNo, false) ==
+             platform::MessageAnswer::kYes;
+    };
+    host.tell = [this](const QString& text) {
+      ShowMessage(text.toStdString(), platform::MessageButtons::kOk, false);
     };
     host.startOnScreenKeyboard = [] {
       // A desktop on-screen keyboard when one is installed.

@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <chrono>
 
 #include "editors/hook_key.h"
 #include "model/button_table.h"
 #include "model/key_assignment.h"
 #include "model/key_table.h"
+#include "settings/app_settings.h"
 #include "settings/language_table.h"
 #include "skin/control_style.h"
 #include "skin/skin_images.h"
@@ -149,6 +151,31 @@ void CompositeDialog::OnInitDialog() {
                               "FUNC_MEDIA_SELECT", MediaEntries);
   functionPage_ = new ChoicePage(this, skinFile(), "FUNCTION_KEY_SETTING_TISHI", "FUNCTION_TISHI",
                                  "FUNC_FUNCTION_SELECT", FunctionEntries);
+  MacroPage::Host macroHost;
+  macroHost.isReferenced = [this](const model::MacroRecord& macro) {
+    std::lock_guard lock(host_.store->mutex());
+    return host_.store->MacroIsReferenced(macro);
+  };
+  macroHost.askYesNo = host_.askYesNo;
+  macroHost.tell = host_.tell;
+  macroHost.tick = [] {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  };
+  macroHost.readRecordDelay = [] {
+    return settings::ApplicationSettings(settings::UserRegistry())
+               .ReadRecordDelayOption(settings::LanguageIndex()) == 1;
+  };
+  macroHost.storeRecordDelay = [](bool on) {
+    settings::ApplicationSettings(settings::UserRegistry())
+        .WriteRecordDelayOption(settings::LanguageIndex(), on ? 1 : 0);
+  };
+  macroPage_ = new MacroPage(this, skinFile(), std::move(macroHost));
+  connect(macroPage_, &MacroPage::changed, this, [this] {
+    page_ = kPageMacro;
+    SetModified(true);
+  });
   connect(keyPage_, &KeyPage::changed, this, [this] {
     page_ = kPageKey;
     SetModified(true);
@@ -161,22 +188,17 @@ void CompositeDialog::OnInitDialog() {
     page_ = kPageFunction;
     SetModified(true);
   });
-  // Until it exists, the macro page cannot be chosen here (quorvanectl
-  // macro edits macros meanwhile).
-  controls_[1029]->setEnabled(false);
 }
 
 bool CompositeDialog::OpenForButton(int buttonId, const QRect& buttonOnScreen) {
   const int g = model::GKeyNumberOfControl(buttonId);
   const std::optional<model::KeyButton> key = model::KeyButtonOfControl(buttonId);
   if (g == 0 && !key) return false;
-  // The macro-only editor (G9 and the macro command) needs the macro page.
-  if (buttonId == kMacroOnlyButton) return false;
   const int active = host_.activeSlot ? host_.activeSlot() : -1;
   if (!model::ValidArea(active)) return false;
   Initialise();
   buttonId_ = buttonId;
-  macroOnly_ = false;
+  macroOnly_ = buttonId == kMacroOnlyButton;
   keySlot_ = g != 0 ? model::kFirstGKeyEntry + (g - 1) +
                           (host_.gKeyBank && host_.gKeyBank() != 0 ? model::kGKeysPerBank : 0)
                     : model::SlotOfCode(key->code);
@@ -185,8 +207,14 @@ bool CompositeDialog::OpenForButton(int buttonId, const QRect& buttonOnScreen) {
     std::lock_guard lock(host_.store->mutex());
     action = host_.store->ActionAt(active, keySlot_);
   }
-  page_ = action.type;
+  page_ = macroOnly_ ? kPageMacro : action.type;
   initialValue_ = action.value;
+  {
+    std::lock_guard lock(host_.store->mutex());
+    macroPage_->Load(host_.store->Macros(), action.type == model::kActionMacro ? action.value : 0);
+  }
+  // The macro editor: only the macro page.
+  for (int id : {1028, 1030, 1031, kClearButton}) controls_[id]->setEnabled(!macroOnly_);
   keyPage_->Clear();
   mediaPage_->Select(-1);
   functionPage_->Select(-1);
@@ -197,21 +225,24 @@ bool CompositeDialog::OpenForButton(int buttonId, const QRect& buttonOnScreen) {
   shownPage_ = -1;
   ShowPage(ShownPageOf(page_), false);
   SetModified(false);
-  PlaceBeside(buttonOnScreen);
+  if (macroOnly_) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->geometry().center() - rect().center());
+  } else {
+    PlaceBeside(buttonOnScreen);
+  }
   show();
   raise();
   activateWindow();
-  // The single-key page also stands in for the macro page for now.
   SetCapture(shownPage_ == kPageKey || shownPage_ == kPageMacro);
   return true;
 }
 
 void CompositeDialog::ShowPage(int page, bool byUser) {
   if (page == shownPage_) return;
-  // Until the macro page exists, a key with a macro shows the single-key
-  // page and keeps its macro unless the user chooses something else.
-  const int shown = page == kPageMacro ? kPageKey : page;
+  const int shown = page;
   shownPage_ = page;
+  if (shown != kPageMacro) macroPage_->StopRecording();
   const auto& set = macroOnly_ ? macroOnlyPictures_ : pictures_[shown];
   for (const Chrome& chrome : kChrome) {
     // The tab of the page shown reads as chosen.
@@ -222,13 +253,16 @@ void CompositeDialog::ShowPage(int page, bool byUser) {
   const auto& pageSet = pictures_[shown];
   const PagePictures pictures = {&pageSet[0], &pageSet[1], &pageSet[2], &pageSet[3]};
   for (CompositePage* each :
-       std::initializer_list<CompositePage*>{keyPage_, mediaPage_, functionPage_}) {
+       std::initializer_list<CompositePage*>{keyPage_, mediaPage_, functionPage_, macroPage_}) {
     each->SetPictures(pictures);
   }
   keyPage_->SetShown(shown == kPageKey);
+  macroPage_->SetShown(shown == kPageMacro);
   mediaPage_->SetShown(shown == kPageMedia);
   functionPage_->SetShown(shown == kPageFunction);
-  SetCapture(isVisible() && shown == kPageKey);
+  // Keys are taken on the single-key page, and on the macro page while it
+  // records.
+  SetCapture(isVisible() && (shown == kPageKey || shown == kPageMacro));
   if (!byUser) return;
   // A page chosen by the user is what Apply writes.
   page_ = shown;
@@ -244,6 +278,11 @@ void CompositeDialog::ApplyChanges() {
   if (!modified_) return;
   const int active = host_.activeSlot ? host_.activeSlot() : -1;
   if (!model::ValidArea(active)) return;
+  macroPage_->SaveCurrent();
+  macroPage_->StopRecording();
+  const bool macrosChanged = macroPage_->listChanged();
+  if (macrosChanged && host_.window != nullptr)
+    model::InstallEditedMacroList(*host_.store, macroPage_->macros(), *host_.window);
   model::Assignment assignment;
   switch (page_) {
     case kPageKey:
@@ -262,9 +301,12 @@ void CompositeDialog::ApplyChanges() {
       assignment.type = model::kActionDefault;
       break;
     case kPageMacro:
-      // Not chosen here yet: the key keeps what it has.
-      SetModified(false);
-      return;
+      if (const model::MacroRecord* macro = macroPage_->selected()) {
+        assignment.type = model::kActionMacro;
+        assignment.value = macro->Id();
+        assignment.repeat = macroPage_->repeatCount();
+      }
+      break;
     default:
       // A type without a page of its own, left as it was: written back
       // with value 0.
@@ -272,12 +314,19 @@ void CompositeDialog::ApplyChanges() {
       break;
   }
   model::WriteAssignment(*host_.store, active, keySlot_, assignment);
+  // The list the store now holds is the one edited from here on.
+  if (macrosChanged) {
+    std::lock_guard lock(host_.store->mutex());
+    macroPage_->Load(host_.store->Macros(),
+                     assignment.type == model::kActionMacro ? assignment.value : 0);
+  }
   SetModified(false);
-  if (host_.applied) host_.applied();
+  if (host_.applied) host_.applied(macrosChanged);
 }
 
 void CompositeDialog::Finish(bool apply) {
   if (apply) ApplyChanges();
+  macroPage_->StopRecording();
   SetCapture(false);
   hide();
 }
@@ -325,10 +374,19 @@ bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
       key->key(), key->modifiers().testFlag(Qt::KeypadModifier), key->nativeScanCode());
   // Unknown keys and the multimedia keys go on to the desktop.
   if (code == model::kNoKey || model::MediaIndexOfCode(code) >= 0) return false;
-  if (type == QEvent::ShortcutOverride) {
+  if (type == QEvent::ShortcutOverride && shownPage_ != kPageMacro) {
     // Taken here, so no shortcut sees it.
     event->accept();
     return true;
+  }
+  if (shownPage_ == kPageMacro) {
+    // Recording: what the recorder keeps from the desktop.
+    if (type == QEvent::ShortcutOverride) {
+      if (!macroPage_->recording()) return false;
+      event->accept();
+      return true;
+    }
+    return macroPage_->OnKey(code, type == QEvent::KeyRelease, key->isAutoRepeat());
   }
   const bool press = type == QEvent::KeyPress && !key->isAutoRepeat();
   if (press || code == model::kKeyPrintScreen) keyPage_->Capture(code);
@@ -357,6 +415,7 @@ void CompositeDialog::SetTexts(int languageIndex) {
   keyPage_->SetTexts(languageIndex);
   mediaPage_->SetTexts(languageIndex);
   functionPage_->SetTexts(languageIndex);
+  macroPage_->SetTexts(languageIndex);
 }
 
 void CompositeDialog::PlaceBeside(const QRect& b) {

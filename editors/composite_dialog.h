@@ -17,6 +17,7 @@
 
 #include "editors/choice_page.h"
 #include "editors/key_page.h"
+#include "editors/macro_page.h"
 #include "model/config_store.h"
 #include "skin/base_dialog.h"
 
@@ -34,8 +35,13 @@ struct CompositeHost {
   std::function<int()> activeSlot;
   std::function<int()> gKeyBank;
   // After Apply: the key buttons show the new assignments and the main
-  // window's Apply is enabled.
-  std::function<void()> applied;
+  // window's Apply is enabled; `macrosChanged` when the macro list changed.
+  std::function<void(bool macrosChanged)> applied;
+  // Where key buttons are redrawn when keys lose a deleted macro.
+  platform::WindowInterface* window = nullptr;
+  // A question with Yes and No (No the default), and a message.
+  std::function<bool(const QString&)> askYesNo;
+  std::function<void(const QString&)> tell;
   // Starts a desktop on-screen keyboard; false when there is none.
   std::function<bool()> startOnScreenKeyboard;
 };
@@ -68,6 +74,7 @@ class CompositeDialog : public skin::CBaseDialog {
   KeyPage& keyPage() { return *keyPage_; }
   ChoicePage& mediaPage() { return *mediaPage_; }
   ChoicePage& functionPage() { return *functionPage_; }
+  MacroPage& macroPage() { return *macroPage_; }
 
  protected:
   void OnInitDialog() override;
@@ -104,6 +111,7 @@ class CompositeDialog : public skin::CBaseDialog {
   KeyPage* keyPage_ = nullptr;
   ChoicePage* mediaPage_ = nullptr;
   ChoicePage* functionPage_ = nullptr;
+  MacroPage* macroPage_ = nullptr;
 };
 
 }  // namespace editors

@@ -40,6 +40,8 @@ class MacroRecorder {
   void Start(bool measurePauses);
   void Stop();
   bool recording() const { return recording_; }
+  // Another millisecond tick (tests inject one).
+  void SetTick(Tick tick) { tick_ = std::move(tick); }
 
   // A key event of the dialog's thread. `key` is 0 for keys the table does
   // not know; `autoRepeat` marks the events of a held key. True when the

@@ -86,6 +86,9 @@ class ProfileTransfer {
   // all three profiles has failed, a write of the active one writes all
   // three, so that applying again completes it.
   int ApplyStoreToDevice(bool allSlots);
+  // The next write writes all three profiles: the macro list changed, and
+  // with it the slots every profile's macro keys point at.
+  void RequestAllProfiles() { allSlotsPending_ = true; }
   // Whether a write from the store may go to the keyboard now.
   bool CanWriteKeyboard() const;
   // The bracket of the last ApplyStoreToDevice that got as far as writing.
@@ -129,7 +132,7 @@ class ProfileTransfer {
   std::string lastReadProblem_;
   device::BracketResult lastWrite_;
   // A write of all three profiles failed: the next write completes it.
-  bool allSlotsPending_ = false;
+  std::atomic<bool> allSlotsPending_{false};
   std::atomic<uint32_t> macroCapacity_{0};
   std::atomic<bool> lastPresence_{false};
   std::atomic<bool> firstPresence_{false};

@@ -14,6 +14,8 @@
 #include "app/main_window.h"
 #include "editors/composite_dialog.h"
 #include "model/key_table.h"
+#include "model/macro_area.h"
+#include "settings/app_settings.h"
 #include "settings/language_table.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
@@ -141,8 +143,94 @@ TEST_F(KeyDialogTest, CapturedKeysAndChosenFunctionsReachTheKeyboard) {
   EXPECT_EQ(OkAndApply(dialog), "020204");
 }
 
+// The macro area on the keyboard, decoded.
+model::MacroList KeyboardMacros(const std::string& dump) {
+  const std::string hex = windowtest::Field(dump, "macro_area");
+  std::vector<uint8_t> area;
+  for (std::size_t at = 1; at + 2 <= hex.size() - 1; at += 2)
+    area.push_back(static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+  return model::DecodeMacroArea(area, u"Macro ");
+}
+
+TEST_F(KeyDialogTest, ARecordedMacroReachesTheKeyboardWithItsPausesAndName) {
+  for (const bool measure : {true, false}) {
+    editors::CompositeDialog* dialog = Open(kButtonA);
+    ASSERT_NE(dialog, nullptr);
+    uint32_t now = 5000;
+    dialog->macroPage().SetTick([&] { return now; });
+    dialog->Control(1029)->click();
+    editors::MacroPage& page = dialog->macroPage();
+    if (page.selected() == nullptr) page.AddMacro();
+    ASSERT_NE(page.selected(), nullptr);
+    app::SetMessageSeam([](const QString&, const QString&, QMessageBox::StandardButtons) {
+      return QMessageBox::Yes;
+    });
+    page.ClearActions();
+    app::SetMessageSeam({});
+    page.SetRecordDelay(measure);
+    EXPECT_EQ(settings::ApplicationSettings(settings::UserRegistry())
+                  .ReadRecordDelayOption(settings::LanguageIndex()),
+              measure ? 1 : 0)
+        << "stored at once";
+    page.ToggleRecording();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0);
+    QCoreApplication::sendEvent(dialog, &press);
+    now += 300;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0);
+    QCoreApplication::sendEvent(dialog, &release);
+    page.ToggleRecording();
+    ASSERT_EQ(page.actions().size(), 2u);
+    EXPECT_EQ(page.actions()[0].delay, measure ? 300u : 50u);
+    EXPECT_EQ(page.actions()[1].delay, 0u);
+    const std::u16string name = page.selected()->Name();
+    const std::string entry = OkAndApply(dialog);
+    EXPECT_EQ(entry.substr(0, 4), "0501") << "A plays a macro";
+    const model::MacroList onKeyboard = KeyboardMacros(sim_->Control("dump"));
+    ASSERT_FALSE(onKeyboard.empty());
+    const model::MacroRecord& stored = onKeyboard.back();
+    EXPECT_EQ(stored.Name(), name);
+    const std::vector<model::MacroAction> actions = stored.Actions();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].code, 0x01E);
+    EXPECT_EQ(actions[0].delay, measure ? 300u : 50u);
+    EXPECT_EQ(actions[1].release, 1);
+  }
+}
+
+TEST_F(KeyDialogTest, TheHundredAndFirstMacroIsRefusedAndIdsAreReusedLowestFirst) {
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  ASSERT_NE(dialog, nullptr);
+  dialog->Control(1029)->click();
+  editors::MacroPage& page = dialog->macroPage();
+  std::vector<QString> told;
+  while (page.macros().size() < 100) page.AddMacro();
+  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    told.push_back(text);
+    return QMessageBox::Ok;
+  });
+  page.AddMacro();
+  EXPECT_EQ(page.macros().size(), 100u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains(QStringLiteral("100")));
+  // Delete ids 7 and 3; the next two get 3, then 7.
+  for (uint16_t id : {7, 3}) {
+    for (int i = 0; i < static_cast<int>(page.macros().size()); ++i)
+      if (page.macros()[static_cast<std::size_t>(i)].Id() == id) page.SelectMacro(i);
+    page.DeleteSelectedMacro();
+  }
+  page.AddMacro();
+  EXPECT_EQ(page.selected()->Id(), 3);
+  page.AddMacro();
+  EXPECT_EQ(page.selected()->Id(), 7);
+  app::SetMessageSeam({});
+  dialog->Control(2)->click();  // Cancel: nothing of it kept
+  EXPECT_FALSE(window_->IsApplyPending());
+}
+
+// Last: the keyboard leaves and comes back here.
 TEST_F(KeyDialogTest, CancelAndRemovalApplyNothingAndTheCaptureStaysInTheDialog) {
   editors::CompositeDialog* dialog = Open(kButtonA);
+  dialog->Control(1028)->click();  // whatever A does now: the single-key page
   Type(dialog, Qt::Key_Shift, 42);
   EXPECT_TRUE(dialog->modified());
   dialog->Control(2)->click();  // Cancel
