@@ -538,6 +538,11 @@ void CQuorvaneDlg::OnCommand(int command) {
     case kDefaultButton:
       RestoreDefaults();
       return;
+    case kMacroButton:
+      // The macro editor: the key assignment dialog with only its macro
+      // page, working on G9 of the bank shown.
+      OpenKeyDialog(editors::kMacroOnlyButton);
+      return;
     case kMinimiseButton:
       showMinimized();
       return;

@@ -227,6 +227,16 @@ TEST_F(KeyDialogTest, TheHundredAndFirstMacroIsRefusedAndIdsAreReusedLowestFirst
   EXPECT_FALSE(window_->IsApplyPending());
 }
 
+TEST_F(KeyDialogTest, TheMacroButtonOpensTheMacroEditorAlone) {
+  window_->OnCommand(app::kMacroButton);
+  editors::CompositeDialog* dialog = window_->keyDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->page(), editors::CompositeDialog::kPageMacro);
+  for (int other : {1028, 1030, 1031, 1032}) EXPECT_FALSE(dialog->Control(other)->isEnabled());
+  dialog->Control(2)->click();
+}
+
 // Last: the keyboard leaves and comes back here.
 TEST_F(KeyDialogTest, CancelAndRemovalApplyNothingAndTheCaptureStaysInTheDialog) {
   editors::CompositeDialog* dialog = Open(kButtonA);
