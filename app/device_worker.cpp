@@ -8,7 +8,9 @@ namespace app {
 
 DeviceWorker::DeviceWorker(QObject* parent) : QObject(parent), thread_([this] { Loop(); }) {}
 
-DeviceWorker::~DeviceWorker() { Stop(); }
+DeviceWorker::~DeviceWorker() {
+  Stop();
+}
 
 void DeviceWorker::Stop() {
   if (stopped_) return;

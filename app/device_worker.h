@@ -50,7 +50,7 @@ class DeviceWorker : public QObject {
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   bool stopped_ = false;  // window's thread only
-  int pending_ = 0;  // window's thread only
+  int pending_ = 0;       // window's thread only
   std::thread thread_;
 };
 

@@ -78,7 +78,8 @@ struct CustomLighting {
   explicit CustomLighting(CliSession& session)
       : files(session.transfer().profileFolder(), platform::ProgramFolder()),
         colours(session.link(), state, files, view),
-        control(session.link(), state, session.transfer().profileFolder() + "/" + lighting::kUserSettingsFileName, colours,
+        control(session.link(), state,
+                session.transfer().profileFolder() + "/" + lighting::kUserSettingsFileName, colours,
                 &files) {}
 
   lighting::LightingState state;

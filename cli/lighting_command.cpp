@@ -212,7 +212,8 @@ int RunLighting(int argc, char** argv) {
   // colour layout into the keyboard.
   lighting::KeyView view;
   lighting::CustomColours colours(session->link(), state, userFiles, view);
-  lighting::LightingControl control(session->link(), state, profileFolder + "/" + lighting::kUserSettingsFileName, colours,
+  lighting::LightingControl control(session->link(), state,
+                                    profileFolder + "/" + lighting::kUserSettingsFileName, colours,
                                     &userFiles);
   control.SetEditedSlot(profile);
   if (control.Read() != 0 || !control.LastReadComplete())

@@ -121,11 +121,14 @@ void MacroPage::Load(const model::MacroList& macros, uint32_t macroId) {
   recordDelay_ = host_.readRecordDelay && host_.readRecordDelay();
   delayBox_->SetSelected(recordDelay_, true);
   if (host_.storeRecordDelay) host_.storeRecordDelay(recordDelay_);
-  actions_ = current_ >= 0 ? macros_[static_cast<std::size_t>(current_)].Actions()
-                           : std::vector<model::MacroAction>{};
+  ShowCurrentMacro();
+}
+
+void MacroPage::ShowCurrentMacro() {
+  const model::MacroRecord* macro = selected();
+  actions_ = macro != nullptr ? macro->Actions() : std::vector<model::MacroAction>{};
   selectedAction_ = -1;
-  repeat_->setText(QString::number(
-      current_ >= 0 ? macros_[static_cast<std::size_t>(current_)].RepeatCount() : 1));
+  repeat_->setText(QString::number(macro != nullptr ? macro->RepeatCount() : 1));
   ShowMacros();
   ShowActions();
 }
@@ -192,13 +195,7 @@ void MacroPage::DeleteSelectedMacro() {
   listChanged_ = true;
   current_ = macros_.empty() ? -1 : std::max(current_ - 1, 0);
   if (macros_.empty()) nameCounter_ = 0;
-  actions_ = current_ >= 0 ? macros_[static_cast<std::size_t>(current_)].Actions()
-                           : std::vector<model::MacroAction>{};
-  selectedAction_ = -1;
-  repeat_->setText(QString::number(
-      current_ >= 0 ? macros_[static_cast<std::size_t>(current_)].RepeatCount() : 1));
-  ShowMacros();
-  ShowActions();
+  ShowCurrentMacro();
   Changed();
 }
 

@@ -80,6 +80,8 @@ class MacroPage : public CompositePage {
 
  private:
   void Changed();
+  // The selected macro's actions and repeat count, and the lists.
+  void ShowCurrentMacro();
   void ShowMacros();
   void ShowActions();
   void SetRecordingControls();

@@ -24,6 +24,7 @@
 #include "skin/png_button.h"
 #include "skin/skin_color_btn.h"
 #include "skin/window_message.h"
+#include "tests/app/window_on_keyboard.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
 
@@ -40,31 +41,16 @@ class LightingPanelTest : public ::testing::Test {
 
  protected:
   static void SetUpTestSuite() {
-    folder_ = new testsupport::TempFolder;
-    mkdir((folder_->path() + "/run").c_str(), 0700);
-    setenv("CORVIAL_SIM_DIR", (folder_->path() + "/sim").c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder_->path() + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder_->path() + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (folder_->path() + "/run").c_str(), 1);
-    languages_ =
-        new settings::LanguageTable(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; });
-    settings::InstallLanguageTable(languages_);
-    sim_ = new testsupport::SimProcess(folder_->path() + "/sim", "kbd",
-                                       folder_->path() + "/kbd.state");
-    app::CQuorvaneDlg::Options options;
-    options.programFolder = QUORVANE_PROGRAM_DIR;
-    window_ = new app::CQuorvaneDlg(options);
-    window_->Initialise();
+    setup_ = new windowtest::WindowOnKeyboard;
+    folder_ = &setup_->folder;
+    sim_ = &setup_->sim;
+    window_ = setup_->window.get();
     ASSERT_TRUE(ProcessUntil(
         [] { return window_->isVisible() && !window_->busy() && Panel().shown().read; }));
   }
   static void TearDownTestSuite() {
-    window_->Close();
-    delete window_;
-    delete sim_;
-    settings::InstallLanguageTable(nullptr);
-    delete languages_;
-    delete folder_;
+    delete setup_;
+    setup_ = nullptr;
   }
 
   static LightingPanel& Panel() { return window_->lightingPanel(); }
@@ -111,14 +97,14 @@ class LightingPanelTest : public ::testing::Test {
   }
 
   static testsupport::TempFolder* folder_;
-  static settings::LanguageTable* languages_;
+  static windowtest::WindowOnKeyboard* setup_;
   static testsupport::SimProcess* sim_;
   static app::CQuorvaneDlg* window_;
 };
 
 testsupport::TempFolder* LightingPanelTest::folder_ = nullptr;
 std::string LightingPanelTest_Dump();
-settings::LanguageTable* LightingPanelTest::languages_ = nullptr;
+windowtest::WindowOnKeyboard* LightingPanelTest::setup_ = nullptr;
 testsupport::SimProcess* LightingPanelTest::sim_ = nullptr;
 app::CQuorvaneDlg* LightingPanelTest::window_ = nullptr;
 std::string LightingPanelTest_Dump() {

@@ -178,7 +178,8 @@ RunResult RunningProgram::Wait() {
   int status = 0;
   waitpid(pid_, &status, 0);
   result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (WIFSIGNALED(status)) result_.err += "\n[ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+  if (WIFSIGNALED(status))
+    result_.err += "\n[ended by signal " + std::to_string(WTERMSIG(status)) + "]";
   return result_;
 }
 

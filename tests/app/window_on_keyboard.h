@@ -1,0 +1,44 @@
+// The real main window on a real simulated keyboard, in this process, with
+// its own folders: what the window test suites share. Made once per suite
+// (one window per process, as in the program).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/main_window.h"
+#include "settings/language_table.h"
+#include "tests/support/sim_process.h"
+
+namespace windowtest {
+
+struct WindowOnKeyboard {
+  WindowOnKeyboard()
+      : languages(QUORVANE_PROGRAM_DIR, nullptr, [] { return uint16_t{0x0409}; }),
+        sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state") {
+    mkdir((folder.path() + "/run").c_str(), 0700);
+    setenv("CORVIAL_SIM_DIR", (folder.path() + "/sim").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder.path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder.path() + "/run").c_str(), 1);
+    settings::InstallLanguageTable(&languages);
+    app::CQuorvaneDlg::Options options;
+    options.programFolder = QUORVANE_PROGRAM_DIR;
+    window = std::make_unique<app::CQuorvaneDlg>(options);
+    window->Initialise();
+  }
+  ~WindowOnKeyboard() {
+    window->Close();
+    window.reset();
+    settings::InstallLanguageTable(nullptr);
+  }
+
+  testsupport::TempFolder folder;
+  settings::LanguageTable languages;
+  testsupport::SimProcess sim;
+  std::unique_ptr<app::CQuorvaneDlg> window;
+};
+
+}  // namespace windowtest
