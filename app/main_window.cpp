@@ -615,6 +615,7 @@ void CQuorvaneDlg::OpenKeyDialog(int buttonId) {
     host.tell = [this](const QString& text) {
       ShowMessage(text.toStdString(), platform::MessageButtons::kOk, false);
     };
+    host.macroCapacity = [this] { return transfer_->macroCapacity(); };
     host.startOnScreenKeyboard = [] {
       // A desktop on-screen keyboard when one is installed.
       const QString onboard = QStandardPaths::findExecutable(QStringLiteral("onboard"));

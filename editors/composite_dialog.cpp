@@ -163,6 +163,7 @@ void CompositeDialog::OnInitDialog() {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
   };
+  macroHost.macroCapacity = host_.macroCapacity;
   macroHost.readRecordDelay = [] {
     return settings::ApplicationSettings(settings::UserRegistry())
                .ReadRecordDelayOption(settings::LanguageIndex()) == 1;

@@ -42,6 +42,8 @@ struct CompositeHost {
   // A question with Yes and No (No the default), and a message.
   std::function<bool(const QString&)> askYesNo;
   std::function<void(const QString&)> tell;
+  // The bytes the keyboard holds for macros; 0 when not known.
+  std::function<uint32_t()> macroCapacity;
   // Starts a desktop on-screen keyboard; false when there is none.
   std::function<bool()> startOnScreenKeyboard;
 };

@@ -23,6 +23,8 @@ void CompositePage::SetPictures(const PagePictures& pictures) {
 
 void CompositePage::Place(QWidget* control, const char* skinKey) const {
   skin::PlaceControl(control, skinFile_, skin::kButtonSection, skinKey);
+  // Found by their skin key, as tests and accessibility tools do.
+  if (control->objectName().isEmpty()) control->setObjectName(QString::fromLatin1(skinKey));
 }
 
 skin::ColorStatic* CompositePage::AddLabel(const char* skinKey) {

@@ -1,11 +1,14 @@
 #include "editors/macro_page.h"
 
+#include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 #include <climits>
 
 #include "model/key_assignment.h"
 #include "model/key_name.h"
 #include "model/key_table.h"
+#include "model/macro_area.h"
 #include "platform/utf16.h"
 #include "settings/language_table.h"
 #include "settings/safe_format.h"
@@ -71,6 +74,11 @@ MacroPage::MacroPage(skin::CBaseDialog* dialog, std::string skinFile, Host host)
   delayLabel_ = AddLabel("FUNC_MACRO_RECORD_DELAY2");
   repeatLabel_ = AddLabel("FUNC_MACRO_CYCLES_PROMPT");
   repeat_ = Add("FUNC_MACRO_CYCLES", new QLineEdit(QStringLiteral("1"), dialog_));
+  memoryBar_ = Add("FUNC_MACRO_MEMORY", new QProgressBar(dialog_));
+  memoryBar_->setTextVisible(true);
+  memoryBar_->setAlignment(Qt::AlignCenter);
+  memoryText_ = AddLabel("FUNC_MACRO_MEMORY_TEXT");
+  memoryText_->SetFontHeight(12);
   for (skin::CPngButton* button :
        {record_, deleteAction_, clear_, moves_[0], moves_[1], moves_[2], moves_[3]})
     button->SetCaptionStyle(skin::ButtonCaption());
@@ -89,6 +97,8 @@ MacroPage::MacroPage(skin::CBaseDialog* dialog, std::string skinFile, Host host)
   connect(actionList_, &QTreeWidget::currentItemChanged, this, [this] {
     selectedAction_ = actionList_->indexOfTopLevelItem(actionList_->currentItem());
   });
+  connect(actionList_, &skin::CReportCtrl::CellDoubleClicked, this,
+          [this](int row, int column) { BeginEdit(row, column); });
 }
 
 void MacroPage::SetTexts(int languageIndex) {
@@ -106,6 +116,7 @@ void MacroPage::SetTexts(int languageIndex) {
   delayLabel_->setText(Text("RECORD_DELAY", languageIndex));
   repeatLabel_->setText(Text("MACRO_CYCLES", languageIndex));
   ShowActions();
+  ShowMemory();
 }
 
 void MacroPage::Load(const model::MacroList& macros, uint32_t macroId) {
@@ -122,6 +133,7 @@ void MacroPage::Load(const model::MacroList& macros, uint32_t macroId) {
   delayBox_->SetSelected(recordDelay_, true);
   if (host_.storeRecordDelay) host_.storeRecordDelay(recordDelay_);
   ShowCurrentMacro();
+  ShowMemory();
 }
 
 void MacroPage::ShowCurrentMacro() {
@@ -149,6 +161,7 @@ uint8_t MacroPage::repeatCount() const {
 }
 
 void MacroPage::Changed() {
+  ShowMemory();
   emit changed();
 }
 
@@ -279,6 +292,7 @@ void MacroPage::Insert(const RecordedEvent& event) {
     actionList_->SetItemText(at - 1, 2, QString::number(before.delay));
   }
   actions_.insert(actions_.begin() + at, action);
+  CloseEditor();
   const int row = actionList_->InsertRow(at, ActionKeyText(action));
   actionList_->SetItemText(row, 1, action.release ? QStringLiteral("  ↑") : QStringLiteral("↓"));
   actionList_->SetItemText(row, 2, QString::number(action.delay));
@@ -377,6 +391,7 @@ void MacroPage::ShowMacros() {
 }
 
 void MacroPage::ShowActions() {
+  CloseEditor();
   actionList_->DeleteAllRows();
   for (const model::MacroAction& action : actions_) {
     const int row = actionList_->InsertRow(actionList_->RowCount(), ActionKeyText(action));
@@ -391,6 +406,105 @@ void MacroPage::SetRecordingControls() {
   add_->setEnabled(!on);
   delete_->setEnabled(!on);
   macroList_->setEnabled(!on);
+}
+
+void MacroPage::BeginEdit(int row, int column) {
+  CloseEditor();
+  if (row < 0 || row >= static_cast<int>(actions_.size())) return;
+  if (column < 0 || column > 2) {
+    if (host_.tell) host_.tell(Text("MACRO_ACTION_ERR_MODIFY", languageIndex_));
+    return;
+  }
+  if (column == 2) StopRecording();
+  const model::MacroAction& action = actions_[static_cast<std::size_t>(row)];
+  QWidget* editor = nullptr;
+  if (column == 2) {
+    auto* edit = new QLineEdit(QString::number(action.delay), actionList_->viewport());
+    edit->selectAll();
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, row] {
+      const QString typed = edit->text();
+      CloseEditor();
+      EditAction(row, 2, typed);
+    });
+    editor = edit;
+  } else {
+    auto* list = new QComboBox(actionList_->viewport());
+    if (column == 0) {
+      for (model::KeyListPos pos = 0; pos < model::kListedKeyCount; ++pos)
+        list->addItem(QString::fromStdString(model::ListPosName(pos)));
+      const model::KeyListPos pos = model::ListPosOfCode(action.code);
+      list->setCurrentIndex(pos < model::kListedKeyCount ? pos : -1);
+    } else {
+      list->addItems({QStringLiteral("↓"), QStringLiteral("  ↑")});
+      list->setCurrentIndex(action.release ? 1 : 0);
+    }
+    connect(list, &QComboBox::activated, this, [this, list, row, column](int index) {
+      const QString value = column == 0 ? QString::number(index) : list->itemText(index);
+      CloseEditor();
+      EditAction(row, column, value);
+    });
+    editor = list;
+  }
+  editor->setObjectName(QStringLiteral("FUNC_MACRO_LIST2.editor"));
+  QTreeWidgetItem* item = actionList_->topLevelItem(row);
+  QRect cell = actionList_->visualItemRect(item);
+  cell.setLeft(actionList_->header()->sectionViewportPosition(column));
+  cell.setWidth(actionList_->header()->sectionSize(column));
+  editor->setGeometry(cell.adjusted(0, -2, 0, 2));
+  editor->show();
+  editor->setFocus();
+  cellEditor_ = editor;
+  if (auto* list = qobject_cast<QComboBox*>(editor)) list->showPopup();
+}
+
+void MacroPage::CloseEditor() {
+  if (!cellEditor_) return;
+  QWidget* editor = cellEditor_;
+  cellEditor_ = nullptr;
+  // The editor may be the sender of the signal under way.
+  editor->disconnect(this);
+  editor->hide();
+  editor->deleteLater();
+}
+
+MacroPage::Memory MacroPage::memory() const {
+  const model::MacroAreaSize sizes = model::MacroAreaSizes(macros_);
+  Memory memory{sizes.withNames, sizes.withoutNames,
+                host_.macroCapacity ? host_.macroCapacity() : 0};
+  if (current_ >= 0) {
+    // The shown macro's actions are not saved into its copy yet.
+    const std::size_t saved =
+        static_cast<std::size_t>(macros_[static_cast<std::size_t>(current_)].ActionCount());
+    const std::size_t shown = actions_.size();
+    memory.withNames = memory.withNames + 4 * shown - 4 * saved;
+    memory.withoutNames = memory.withoutNames + 4 * shown - 4 * saved;
+  }
+  return memory;
+}
+
+void MacroPage::ShowMemory() {
+  const Memory m = memory();
+  const int capacity = static_cast<int>(m.capacity);
+  memoryBar_->setRange(0, std::max(capacity, 1));
+  memoryBar_->setValue(static_cast<int>(std::min<std::size_t>(m.withNames, m.capacity)));
+  memoryBar_->setFormat(QString::fromStdString(settings::FormatWithIntegers(
+      settings::LookupText("EXTRA_MACRO_MEMORY", languageIndex_),
+      {static_cast<int64_t>(m.withNames), capacity, static_cast<int64_t>(m.withoutNames)})));
+  const char* state = "";
+  QString says;
+  if (m.capacity > 0 && m.withoutNames > m.capacity) {
+    state = "full";
+    says = Text("EXTRA_MACRO_TOO_LONG", languageIndex_);
+  } else if (m.capacity > 0 && m.withNames > m.capacity) {
+    state = "tight";
+    says = Text("EXTRA_PROFILE_SPACE_TIGHT", languageIndex_);
+  }
+  memoryText_->setText(says);
+  if (memoryBar_->property("state").toString() != QLatin1String(state)) {
+    memoryBar_->setProperty("state", QString::fromLatin1(state));
+    memoryBar_->style()->unpolish(memoryBar_);
+    memoryBar_->style()->polish(memoryBar_);
+  }
 }
 
 }  // namespace editors

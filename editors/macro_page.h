@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +35,8 @@ class MacroPage : public CompositePage {
     // The record-delay option, read and stored.
     std::function<bool()> readRecordDelay;
     std::function<void(bool)> storeRecordDelay;
+    // The bytes the keyboard holds for macros; 0 when not known.
+    std::function<uint32_t()> macroCapacity;
   };
 
   MacroPage(skin::CBaseDialog* dialog, std::string skinFile, Host host);
@@ -73,6 +77,20 @@ class MacroPage : public CompositePage {
   // Editing a cell: column 0 the key (list position 0..105), 1 press or
   // release, 2 the pause as typed.
   void EditAction(int row, int column, const QString& value);
+  // Opens the editor of a cell, as a double click on it does: a list of the
+  // keys, of press and release, or the pause's edit box (which stops a
+  // recording). Any other column says it cannot be edited.
+  void BeginEdit(int row, int column);
+  // The open cell editor, or none.
+  QWidget* cellEditor() const { return cellEditor_; }
+
+  // The macro memory gauge: the whole list's size on the keyboard.
+  struct Memory {
+    std::size_t withNames = 0;
+    std::size_t withoutNames = 0;
+    uint32_t capacity = 0;
+  };
+  Memory memory() const;
   const std::vector<model::MacroAction>& actions() const { return actions_; }
 
  signals:
@@ -87,6 +105,8 @@ class MacroPage : public CompositePage {
   void SetRecordingControls();
   void Insert(const RecordedEvent& event);
   QString ActionKeyText(const model::MacroAction& action) const;
+  void CloseEditor();
+  void ShowMemory();
 
   Host host_;
   int languageIndex_ = 0;
@@ -113,6 +133,9 @@ class MacroPage : public CompositePage {
   skin::ColorStatic* delayLabel_;
   skin::ColorStatic* repeatLabel_;
   QLineEdit* repeat_;
+  QProgressBar* memoryBar_;
+  skin::ColorStatic* memoryText_;
+  QPointer<QWidget> cellEditor_;
 };
 
 }  // namespace editors

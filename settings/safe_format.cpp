@@ -81,10 +81,14 @@ std::string FormatInteger(const Conversion& c, int64_t value) {
   return buffer;
 }
 
+// Each conversion that `accepts` takes the next value through `substitute`
+// (with the value's index) until `count` values are used; the others are
+// copied literally.
 template <typename Accepts, typename Substitute>
-std::string Format(std::string_view format, Accepts accepts, Substitute substitute) {
+std::string Format(std::string_view format, std::size_t count, Accepts accepts,
+                   Substitute substitute) {
   std::string out;
-  bool substituted = false;
+  std::size_t used = 0;
   for (std::size_t i = 0; i < format.size();) {
     if (format[i] != '%') {
       out += format[i++];
@@ -96,9 +100,8 @@ std::string Format(std::string_view format, Accepts accepts, Substitute substitu
       continue;
     }
     const Conversion c = Parse(format.substr(i));
-    if (!substituted && accepts(c.letter)) {
-      out += substitute(c);
-      substituted = true;
+    if (used < count && accepts(c.letter)) {
+      out += substitute(c, used++);
     } else {
       out.append(format.substr(i, c.length));
     }
@@ -107,18 +110,27 @@ std::string Format(std::string_view format, Accepts accepts, Substitute substitu
   return out;
 }
 
+bool IsIntegerConversion(char letter) {
+  return letter != 0 && std::strchr("diuxXo", letter) != nullptr;
+}
+
 }  // namespace
 
 std::string FormatWithInteger(std::string_view format, int64_t value) {
-  return Format(
-      format, [](char letter) { return letter != 0 && std::strchr("diuxXo", letter) != nullptr; },
-      [value](const Conversion& c) { return FormatInteger(c, value); });
+  return FormatWithIntegers(format, {value});
+}
+
+std::string FormatWithIntegers(std::string_view format, std::initializer_list<int64_t> values) {
+  return Format(format, values.size(), IsIntegerConversion,
+                [values](const Conversion& c, std::size_t index) {
+                  return FormatInteger(c, values.begin()[index]);
+                });
 }
 
 std::string FormatWithString(std::string_view format, std::string_view value) {
   return Format(
-      format, [](char letter) { return letter == 's'; },
-      [value](const Conversion& c) { return FormatString(c, value); });
+      format, 1, [](char letter) { return letter == 's'; },
+      [value](const Conversion& c, std::size_t) { return FormatString(c, value); });
 }
 
 }  // namespace settings

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace settings {
 // The first integer conversion (%d %i %u %x %X %o, with flags, width,
 // precision and any length modifier) receives `value`; "%%" reads as "%".
 std::string FormatWithInteger(std::string_view format, int64_t value);
+
+// The integer conversions take `values` in order; conversions beyond the
+// values are copied literally.
+std::string FormatWithIntegers(std::string_view format, std::initializer_list<int64_t> values);
 
 // The first %s receives `value` (flags, width and precision honoured).
 std::string FormatWithString(std::string_view format, std::string_view value);

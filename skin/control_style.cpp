@@ -63,6 +63,11 @@ QPushButton { background: %7; color: %3; border: 1px solid %2; border-radius: 4p
   padding: 4px 14px; min-width: 64px; }
 QPushButton:hover { border-color: %4; }
 QPushButton:default { border-color: %4; }
+QProgressBar { background: %1; color: %3; border: 1px solid %2; border-radius: 4px;
+  text-align: center; font-size: 8pt; }
+QProgressBar::chunk { background: #1F6F69; border-radius: 3px; }
+QProgressBar[state="tight"]::chunk { background: #8A6A1E; }
+QProgressBar[state="full"]::chunk { background: #8A2E2E; }
 )");
   return sheet.arg(c.field.name(), c.border.name(), c.text.name(), c.accent.name(), c.window.name(),
                    c.dimText.name(), c.field.lighter(115).name(), c.window.name());

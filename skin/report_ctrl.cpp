@@ -368,6 +368,10 @@ void CReportCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QTreeWidget::mouseDoubleClickEvent(event);
+  const QPoint pos = event->position().toPoint();
+  // The row at any x, also beyond the last column.
+  if (event->button() == Qt::LeftButton && (item = itemAt(QPoint(1, pos.y()))) != nullptr)
+    emit CellDoubleClicked(indexOfTopLevelItem(item), header()->logicalIndexAt(pos.x()));
 }
 
 void CReportCtrl::mouseReleaseEvent(QMouseEvent* event) {

@@ -93,6 +93,11 @@ class CReportCtrl : public QTreeWidget {
   // the list shows no check boxes).
   QRect CheckBoxRect(int row) const;
 
+ signals:
+  // A double click on a row, not on its check box: the column under the
+  // pointer, -1 beyond the last one.
+  void CellDoubleClicked(int row, int column);
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTest>
 #include <cstdlib>
 
 #include "app/main_window.h"
 #include "editors/composite_dialog.h"
+#include "model/button_table.h"
+#include "model/key_assignment.h"
 #include "model/key_table.h"
 #include "model/macro_area.h"
 #include "settings/app_settings.h"
@@ -129,14 +134,7 @@ TEST_F(KeyDialogTest, CapturedKeysAndChosenFunctionsReachTheKeyboard) {
   EXPECT_EQ(OkAndApply(dialog), "020204");
 }
 
-// The macro area on the keyboard, decoded.
-model::MacroList KeyboardMacros(const std::string& dump) {
-  const std::string hex = windowtest::Field(dump, "macro_area");
-  std::vector<uint8_t> area;
-  for (std::size_t at = 1; at + 2 <= hex.size() - 1; at += 2)
-    area.push_back(static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
-  return model::DecodeMacroArea(area, u"Macro ");
-}
+using windowtest::KeyboardMacros;
 
 TEST_F(KeyDialogTest, ARecordedMacroReachesTheKeyboardWithItsPausesAndName) {
   for (const bool measure : {true, false}) {
@@ -211,6 +209,252 @@ TEST_F(KeyDialogTest, TheHundredAndFirstMacroIsRefusedAndIdsAreReusedLowestFirst
   app::SetMessageSeam({});
   dialog->Control(2)->click();  // Cancel: nothing of it kept
   EXPECT_FALSE(window_->IsApplyPending());
+}
+
+TEST_F(KeyDialogTest, ActionCellsAreEditedOnScreenWithThePauseRules) {
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  ASSERT_NE(dialog, nullptr);
+  dialog->Control(1029)->click();
+  editors::MacroPage& page = dialog->macroPage();
+  page.AddMacro();
+  uint32_t now = 100;
+  page.SetTick([&] { return now; });
+  page.ToggleRecording();
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0);
+    QCoreApplication::sendEvent(dialog, &event);
+  }
+  ASSERT_EQ(page.actions().size(), 2u);
+  auto* list = dialog->findChild<skin::CReportCtrl*>("FUNC_MACRO_LIST2");
+  ASSERT_NE(list, nullptr);
+  auto doubleClick = [&](int row, int column) {
+    QRect cell = list->visualItemRect(list->topLevelItem(row));
+    const int left = list->header()->sectionViewportPosition(column);
+    const QPoint at(left + list->header()->sectionSize(column) / 2, cell.center().y());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return page.cellEditor();
+  };
+
+  std::vector<QString> told;
+  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    told.push_back(text);
+    return QMessageBox::Ok;
+  });
+  // The pause: typed or pasted text, limited, rounded down to 10 ms. Editing
+  // it stops the recording.
+  const struct {
+    const char* typed;
+    uint16_t stored;
+    bool toldLimit;
+  } pauses[] = {{"-5", 40000, true},
+                {"abc", 0, false},
+                {"99999999999", 40000, true},
+                {"12345", 12340, false}};
+  for (const auto& pause : pauses) {
+    told.clear();
+    auto* edit = qobject_cast<QLineEdit*>(doubleClick(0, 2));
+    ASSERT_NE(edit, nullptr) << pause.typed;
+    EXPECT_FALSE(page.recording());
+    edit->selectAll();
+    QTest::keyClicks(edit, pause.typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(page.actions()[0].delay, pause.stored) << pause.typed;
+    EXPECT_EQ(list->ItemText(0, 2), QString::number(pause.stored));
+    EXPECT_EQ(told.size(), pause.toldLimit ? 1u : 0u) << pause.typed;
+    if (pause.toldLimit && !told.empty()) {
+      EXPECT_TRUE(told[0].contains(QStringLiteral("40000")));
+    }
+    EXPECT_TRUE(ProcessUntil([&] { return page.cellEditor() == nullptr; }));
+  }
+  // The key, from the list of the 106 keys, and the direction.
+  auto* keys = qobject_cast<QComboBox*>(doubleClick(0, 0));
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->count(), 106);
+  const int b = model::ListPosOfCode(0x030);
+  EXPECT_EQ(keys->currentIndex(), model::ListPosOfCode(0x01E));
+  emit keys->activated(b);
+  EXPECT_EQ(page.actions()[0].code, 0x030);
+  auto* direction = qobject_cast<QComboBox*>(doubleClick(1, 1));
+  ASSERT_NE(direction, nullptr);
+  emit direction->activated(0);
+  EXPECT_EQ(page.actions()[1].release, 0);
+  // No other column can be edited.
+  told.clear();
+  page.BeginEdit(0, 3);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], settings::Text("MACRO_ACTION_ERR_MODIFY").c_str());
+  app::SetMessageSeam({});
+
+  const std::u16string name = page.selected()->Name();
+  OkAndApply(dialog);
+  const model::MacroList onKeyboard = KeyboardMacros(sim_->Control("dump"));
+  ASSERT_FALSE(onKeyboard.empty());
+  const model::MacroRecord& stored = onKeyboard.back();
+  EXPECT_EQ(stored.Name(), name);
+  ASSERT_EQ(stored.ActionCount(), 2);
+  EXPECT_EQ(stored.Action(0).code, 0x030);
+  EXPECT_EQ(stored.Action(0).delay, 12340u);
+  EXPECT_EQ(stored.Action(1).release, 0);
+}
+
+TEST_F(KeyDialogTest, TheGaugeShowsTheMacroMemoryAndTypedValuesAreKeptInBounds) {
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  ASSERT_NE(dialog, nullptr);
+  dialog->Control(1029)->click();
+  editors::MacroPage& page = dialog->macroPage();
+  auto* bar = dialog->findChild<QProgressBar*>("FUNC_MACRO_MEMORY");
+  auto* says = dialog->findChild<QLabel*>("FUNC_MACRO_MEMORY_TEXT");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(says, nullptr);
+  const uint32_t capacity = window_->transfer().macroCapacity();
+  ASSERT_GT(capacity, 0u);
+  auto shows = [&] {
+    const editors::MacroPage::Memory m = page.memory();
+    EXPECT_EQ(m.capacity, capacity);
+    const QString text = bar->text();
+    return text.contains(QString::number(m.withNames)) &&
+           text.contains(QString::number(capacity)) &&
+           text.contains(QString::number(m.withoutNames));
+  };
+  EXPECT_TRUE(shows());
+  EXPECT_TRUE(says->text().isEmpty());
+
+  // A name of 300 characters with a conversion in it: kept to 249, as typed.
+  page.AddMacro();
+  auto* name = dialog->findChild<QComboBox*>("FUNC_MACRO_LIST");
+  ASSERT_NE(name, nullptr);
+  name->lineEdit()->selectAll();
+  QTest::keyClicks(name->lineEdit(), QString(296, QLatin1Char('n')) + QStringLiteral("%s%n"));
+  EXPECT_EQ(page.selected()->Name(), std::u16string(249, u'n'));
+  name->lineEdit()->selectAll();
+  QTest::keyClicks(name->lineEdit(), QStringLiteral("%s %n"));
+  EXPECT_EQ(page.selected()->Name(), u"%s %n");
+  EXPECT_TRUE(shows()) << "the name counts";
+
+  // Repeat counts typed and pasted.
+  auto* repeat = dialog->findChild<QLineEdit*>("FUNC_MACRO_CYCLES");
+  ASSERT_NE(repeat, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;
+  } repeats[] = {{"999", "255"}, {"0", "1"}, {"-5", "1"}, {"abc", "1"}, {"17", "17"}};
+  for (const auto& r : repeats) {
+    repeat->selectAll();
+    repeat->insert(QString::fromLatin1(r.typed));  // as a paste
+    EXPECT_EQ(repeat->text(), r.shown) << r.typed;
+  }
+  EXPECT_EQ(page.repeatCount(), 17);
+
+  // 2002 recorded events: the list keeps 2000, the rest is still kept
+  // from the desktop; that list does not fit the keyboard.
+  uint32_t now = 0;
+  page.SetTick([&] { return now; });
+  page.ToggleRecording();
+  for (int i = 0; i < 1001; ++i) {
+    for (const bool release : {false, true}) {
+      ++now;
+      EXPECT_TRUE(page.OnKey(0x01E, release, false));
+    }
+  }
+  page.ToggleRecording();
+  EXPECT_EQ(page.actions().size(), 2000u);
+  EXPECT_TRUE(shows());
+  EXPECT_EQ(says->text(), settings::Text("EXTRA_MACRO_TOO_LONG").c_str());
+  EXPECT_EQ(bar->property("state").toString(), QStringLiteral("full"));
+
+  // Lists that fit only without their names, and that fit.
+  const model::MacroList before = page.macros();
+  auto load = [&](int actions) {
+    model::MacroList list;
+    list.push_back(*model::NewMacro(list, std::u16string(249, u'x')));
+    list[0].SetActions(std::vector<model::MacroAction>(static_cast<std::size_t>(actions),
+                                                       model::MacroAction{10, 0x01E, 0}));
+    page.Load(list, list[0].Id());
+  };
+  const int header = 16 + 2 + 4;
+  load(static_cast<int>((capacity - header) / 4));  // exactly full without names
+  EXPECT_EQ(says->text(), settings::Text("EXTRA_PROFILE_SPACE_TIGHT").c_str());
+  EXPECT_EQ(bar->property("state").toString(), QStringLiteral("tight"));
+  load(static_cast<int>((capacity - header - 2 * 249) / 4));  // exactly full with names
+  EXPECT_TRUE(says->text().isEmpty());
+  EXPECT_TRUE(shows());
+  page.Load(before, 0);
+  dialog->Control(2)->click();  // Cancel
+  EXPECT_FALSE(window_->IsApplyPending());
+}
+
+TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMacros) {
+  auto buttonOf = [](model::KeyCode code) {
+    for (const model::KeyButton& row : model::KeyButtons())
+      if (row.code == code) return row.controlId;
+    return 0;
+  };
+  // Where a key's factory entry sits in a profile's map.
+  const std::vector<std::string> factory = windowtest::Strings(sim_->Control("dump"), "keymaps");
+  ASSERT_EQ(factory.size(), 3u);
+  auto indexOf = [&](const char* entry) {
+    for (std::size_t i = 0; i + 6 <= factory[1].size(); i += 6)
+      if (factory[1].substr(i, 6) == entry) return i / 6;
+    return std::size_t{999};
+  };
+  const std::size_t mapB = indexOf("020205");
+  const std::size_t mapC = indexOf("020206");
+  ASSERT_LT(mapB, 126u);
+  ASSERT_LT(mapC, 126u);
+  auto select = [](editors::MacroPage& page, const char16_t* name) {
+    for (std::size_t i = 0; i < page.macros().size(); ++i)
+      if (page.macros()[i].Name() == name) page.SelectMacro(static_cast<int>(i));
+    ASSERT_EQ(page.selected()->Name(), name);
+  };
+  auto switchTo = [](int slot) {
+    window_->OnCommand(app::kFirstProfileButton + slot);
+    EXPECT_TRUE(ProcessUntil(
+        [&] { return !window_->busy() && window_->transfer().GetActiveSlot() == slot; }));
+  };
+  app::SetMessageSeam([](const QString&, const QString&, QMessageBox::StandardButtons) {
+    return QMessageBox::Yes;
+  });
+
+  // Profile 1: the list becomes first, second, third; A plays third.
+  switchTo(0);
+  editors::CompositeDialog* dialog = Open(kButtonA);
+  ASSERT_NE(dialog, nullptr);
+  dialog->Control(1029)->click();
+  editors::MacroPage& page = dialog->macroPage();
+  while (page.selected() != nullptr) page.DeleteSelectedMacro();
+  for (const char16_t* name : {u"first", u"second", u"third"}) {
+    page.AddMacro();
+    page.Rename(QString::fromUtf16(name));
+  }
+  select(page, u"third");
+  EXPECT_EQ(OkAndApply(dialog), "050102");
+
+  // Profile 2: B plays second.
+  switchTo(1);
+  dialog = Open(buttonOf(0x030));
+  dialog->Control(1029)->click();
+  select(page, u"second");
+  OkAndApply(dialog);
+
+  // Profile 2 still: the first macro goes; C plays what is then selected.
+  dialog = Open(buttonOf(0x02E));
+  dialog->Control(1029)->click();
+  select(page, u"first");
+  page.DeleteSelectedMacro();
+  OkAndApply(dialog);
+  app::SetMessageSeam({});
+
+  const std::string dump = sim_->Control("dump");
+  const model::MacroList onKeyboard = KeyboardMacros(dump);
+  ASSERT_EQ(onKeyboard.size(), 2u);
+  EXPECT_EQ(onKeyboard[0].Name(), u"second");
+  EXPECT_EQ(onKeyboard[1].Name(), u"third");
+  const std::vector<std::string> maps = windowtest::Strings(dump, "keymaps");
+  ASSERT_EQ(maps.size(), 3u);
+  EXPECT_EQ(maps[0].substr(kMapIndexA * 6, 6), "050101") << "profile 1's A still plays third";
+  EXPECT_EQ(maps[1].substr(mapB * 6, 6), "050100") << "profile 2's B still plays second";
+  EXPECT_EQ(maps[1].substr(mapC * 6, 6), "050100");
+  switchTo(0);
 }
 
 TEST_F(KeyDialogTest, TheMacroButtonOpensTheMacroEditorAlone) {

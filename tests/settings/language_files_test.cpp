@@ -56,18 +56,26 @@ TEST_P(LanguageFileTest, HoldsATextForEveryKeyTheProgramLooksUp) {
 
 TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
   const platform::IniDocument document = Document();
+  // Integer formats: the number of integers they take; 0 for a file name.
   const struct {
     const char* key;
-    bool integer;
-  } formats[] = {{"UNKNOWN_KEY", true},
-                 {"MACRO_ERR_MAX", true},
-                 {"MACRO_ACTION_ERR_DELAY_MAX", true},
-                 {"PROFILE_FORMAT_ERROR", false}};
+    int integers;
+  } formats[] = {{"UNKNOWN_KEY", 1},
+                 {"MACRO_ERR_MAX", 1},
+                 {"MACRO_ACTION_ERR_DELAY_MAX", 1},
+                 {"EXTRA_MACRO_MEMORY", 3},
+                 {"PROFILE_FORMAT_ERROR", 0}};
   for (const auto& f : formats) {
     const std::string text = document.Find("TEXT", f.key).value_or("");
-    const std::string formatted = f.integer ? settings::FormatWithInteger(text, 424242)
-                                            : settings::FormatWithString(text, "/x/y.fwc");
-    EXPECT_NE(formatted.find(f.integer ? "424242" : "/x/y.fwc"), std::string::npos) << f.key;
+    const std::string formatted = f.integers > 0
+                                      ? settings::FormatWithIntegers(text, {424242, 535353, 646464})
+                                      : settings::FormatWithString(text, "/x/y.fwc");
+    if (f.integers == 0) {
+      EXPECT_NE(formatted.find("/x/y.fwc"), std::string::npos) << f.key;
+    }
+    const char* numbers[] = {"424242", "535353", "646464"};
+    for (int i = 0; i < f.integers; ++i)
+      EXPECT_NE(formatted.find(numbers[i]), std::string::npos) << f.key << ": " << text;
     EXPECT_EQ(formatted.find('%'), std::string::npos) << f.key << ": " << text;
   }
   // No other text carries a conversion that would be shown as it stands.

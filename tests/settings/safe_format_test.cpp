@@ -48,6 +48,20 @@ TEST(SafeFormatTest, TheFirstStringConversionReceivesTheText) {
     EXPECT_EQ(settings::FormatWithString(c.format, "/p/a.fwc"), c.expected) << c.format;
 }
 
+TEST(SafeFormatTest, IntegerConversionsTakeTheValuesInOrder) {
+  const struct {
+    const char* format;
+    const char* expected;
+  } cases[] = {
+      {"%d of %d bytes (%d)", "1 of 2 bytes (3)"},
+      {"%d %s %5d %x %d", "1 %s     2 3 %d"},
+      {"%d%%", "1%"},
+      {"%n %d", "%n 1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(settings::FormatWithIntegers(c.format, {1, 2, 3}), c.expected) << c.format;
+}
+
 TEST(SafeFormatTest, PrecisionCountsCharactersNotBytes) {
   EXPECT_EQ(settings::FormatWithString("%.2s", "\xC3\xA9t\xC3\xA9"), "\xC3\xA9t");
   EXPECT_EQ(settings::FormatWithString("%4s|", "\xC3\xA9t\xC3\xA9"), " \xC3\xA9t\xC3\xA9|");

@@ -206,7 +206,7 @@ Window CompositeWindow() {
       IconButtonFace(Icon::kPlus, ButtonTone::kNeutral, 14), kMacroPage);
   add("FUNC_MACRO_DELETE", QRect(452, 144, 28, 28),
       IconButtonFace(Icon::kTrash, ButtonTone::kNeutral, 14), kMacroPage);
-  well("FUNC_MACRO_LIST2", QRect(48, 184, 432, 220), kMacroPage);
+  well("FUNC_MACRO_LIST2", QRect(48, 184, 432, 188), kMacroPage);
   const struct {
     const char* key;
     Icon icon;
@@ -220,10 +220,13 @@ Window CompositeWindow() {
   for (int i = 0; i < 7; ++i)
     add(actions[i].key, QRect(496, 184 + i * 32, 176, 28), LeadingIconFace(actions[i].icon),
         kMacroPage);
-  add("FUNC_MACRO_RECORD_DELAY", QRect(48, 418, 20, 20), CheckFace(), kMacroPage);
-  add("FUNC_MACRO_RECORD_DELAY2", QRect(76, 416, 216, 24), {}, kMacroPage);
-  add("FUNC_MACRO_CYCLES_PROMPT", QRect(300, 416, 112, 24), {}, kMacroPage);
-  well("FUNC_MACRO_CYCLES", QRect(420, 416, 60, 24), kMacroPage);
+  add("FUNC_MACRO_RECORD_DELAY", QRect(48, 382, 20, 20), CheckFace(), kMacroPage);
+  add("FUNC_MACRO_RECORD_DELAY2", QRect(76, 380, 216, 24), {}, kMacroPage);
+  add("FUNC_MACRO_CYCLES_PROMPT", QRect(300, 380, 112, 24), {}, kMacroPage);
+  well("FUNC_MACRO_CYCLES", QRect(420, 380, 60, 24), kMacroPage);
+  // The macro memory gauge across the page, and what it says below it.
+  add("FUNC_MACRO_MEMORY", QRect(48, 414, 624, 16), {}, kMacroPage);
+  add("FUNC_MACRO_MEMORY_TEXT", QRect(48, 432, 624, 28), {}, kMacroPage);
 
   // Multimedia and keyboard functions: a prompt and a list each.
   add("MEDIA_SETTING_TISHI", QRect(48, 144, 576, 24), {}, kMediaPage);
