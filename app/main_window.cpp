@@ -10,7 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "device/keyboard_commands.h"
 #include "device/result_codes.h"
 #include "device/settings_block.h"
+#include "editors/on_screen_keyboard.h"
 #include "model/button_table.h"
 #include "model/key_description.h"
 #include "model/key_table.h"
@@ -616,11 +616,7 @@ void CQuorvaneDlg::OpenKeyDialog(int buttonId) {
       ShowMessage(text.toStdString(), platform::MessageButtons::kOk, false);
     };
     host.macroCapacity = [this] { return transfer_->macroCapacity(); };
-    host.startOnScreenKeyboard = [] {
-      // A desktop on-screen keyboard when one is installed.
-      const QString onboard = QStandardPaths::findExecutable(QStringLiteral("onboard"));
-      return !onboard.isEmpty() && QProcess::startDetached(onboard, {});
-    };
+    host.startOnScreenKeyboard = editors::StartOnScreenKeyboard;
     keyDialog_ =
         std::make_unique<editors::CompositeDialog>(options_.programFolder, std::move(host), this);
   }

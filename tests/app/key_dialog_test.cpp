@@ -220,10 +220,13 @@ TEST_F(KeyDialogTest, ActionCellsAreEditedOnScreenWithThePauseRules) {
   uint32_t now = 100;
   page.SetTick([&] { return now; });
   page.ToggleRecording();
-  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-    QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0);
+  // A held key: its repeats are swallowed, one press and one release stay.
+  for (const bool repeat : {false, true, true, true}) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0, QString(), repeat);
     QCoreApplication::sendEvent(dialog, &event);
   }
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0);
+  QCoreApplication::sendEvent(dialog, &release);
   ASSERT_EQ(page.actions().size(), 2u);
   auto* list = dialog->findChild<skin::CReportCtrl*>("FUNC_MACRO_LIST2");
   ASSERT_NE(list, nullptr);
@@ -411,8 +414,11 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
     EXPECT_TRUE(ProcessUntil(
         [&] { return !window_->busy() && window_->transfer().GetActiveSlot() == slot; }));
   };
-  app::SetMessageSeam([](const QString&, const QString&, QMessageBox::StandardButtons) {
-    return QMessageBox::Yes;
+  std::vector<QString> asked;
+  QMessageBox::StandardButton answer = QMessageBox::Yes;
+  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    asked.push_back(text);
+    return answer;
   });
 
   // Profile 1: the list becomes first, second, third; A plays third.
@@ -436,11 +442,21 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
   select(page, u"second");
   OkAndApply(dialog);
 
-  // Profile 2 still: the first macro goes; C plays what is then selected.
+  // Profile 2 still: deleting third, which A plays in profile 1, asks
+  // first, and No keeps it; first goes without a question. C plays what is
+  // then selected.
   dialog = Open(buttonOf(0x02E));
   dialog->Control(1029)->click();
+  select(page, u"third");
+  asked.clear();
+  answer = QMessageBox::No;
+  page.DeleteSelectedMacro();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], settings::Text("MACRO_DELETE_CONFIRM_OF_KEYS").c_str());
+  EXPECT_EQ(page.macros().size(), 3u);
   select(page, u"first");
   page.DeleteSelectedMacro();
+  EXPECT_EQ(asked.size(), 1u);
   OkAndApply(dialog);
   app::SetMessageSeam({});
 
