@@ -458,7 +458,6 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
   page.DeleteSelectedMacro();
   EXPECT_EQ(asked.size(), 1u);
   OkAndApply(dialog);
-  app::SetMessageSeam({});
 
   const std::string dump = sim_->Control("dump");
   const model::MacroList onKeyboard = KeyboardMacros(dump);
@@ -470,7 +469,19 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
   EXPECT_EQ(maps[0].substr(kMapIndexA * 6, 6), "050101") << "profile 1's A still plays third";
   EXPECT_EQ(maps[1].substr(mapB * 6, 6), "050100") << "profile 2's B still plays second";
   EXPECT_EQ(maps[1].substr(mapC * 6, 6), "050100");
+
+  // The last macros deleted: the keys that played them are back to their
+  // own function, and so is the key applied from the empty macro page.
   switchTo(0);
+  answer = QMessageBox::Yes;
+  dialog = Open(kButtonA);
+  while (page.selected() != nullptr) page.DeleteSelectedMacro();
+  EXPECT_EQ(page.macros().size(), 0u);
+  EXPECT_EQ(OkAndApply(dialog), "020204");
+  app::SetMessageSeam({});
+  const std::string after = sim_->Control("dump");
+  EXPECT_TRUE(KeyboardMacros(after).empty());
+  EXPECT_EQ(windowtest::Strings(after, "keymaps")[1].substr(mapB * 6, 6), "020205");
 }
 
 TEST_F(KeyDialogTest, TheMacroButtonOpensTheMacroEditorAlone) {
