@@ -59,6 +59,7 @@ bool Deferrable(ControlCommand::Kind kind) {
     case Kind::kLatency:
     case Kind::kUnplug:
     case Kind::kUnplugAfter:
+    case Kind::kRefuseBoot:
     case Kind::kEvent:
     case Kind::kClearFaults:
       return true;
@@ -134,6 +135,7 @@ std::optional<ControlCommand> ParseControlCommand(std::string_view line, std::st
   if (name == "drop") return counted(Kind::kDrop, "drop N");
   if (name == "wrong") return counted(Kind::kWrong, "wrong N");
   if (name == "unplug-after") return counted(Kind::kUnplugAfter, "unplug-after N");
+  if (name == "refuse-boot") return counted(Kind::kRefuseBoot, "refuse-boot N");
   if (name == "event") {
     if (!expect(1, "event bank|lighting|activity-on|activity-off|0xCODE")) return std::nullopt;
     auto code = ParseEventCode(words[1]);

@@ -20,6 +20,7 @@ struct ControlCommand {
     kErrorStatus,  // status, count
     kLatency,      // latencyUs
     kUnplugAfter,  // count
+    kRefuseBoot,   // count
     kClearFaults,
     kDump,
     kStats,

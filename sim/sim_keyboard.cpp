@@ -120,6 +120,11 @@ ConfigResponse SimKeyboard::HandleConfigReport(const uint8_t* data, size_t size)
     return response;
   }
   if (IsBootRequest(request)) {
+    // A keyboard that does not take the request stays as it is.
+    if (faults_.refusedBootRequests > 0) {
+      --faults_.refusedBootRequests;
+      return response;
+    }
     bootMode_ = true;
     response.bootMode = true;
     return response;

@@ -59,6 +59,7 @@ struct Faults {
   int dropReplies = 0;          // next N requests carried out, reply lost
   int wrongCommandReplies = 0;  // next N replies carry another command number
   int latencyUs = 0;            // every reply delayed by this much
+  int refusedBootRequests = 0;  // next N boot loader requests ignored (no boot mode)
 };
 
 struct ConfigResponse {

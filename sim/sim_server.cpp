@@ -331,6 +331,9 @@ std::string SimServer::Execute(const ControlCommand& command, bool deferred) {
     case Kind::kDrop:
       faults.dropReplies = command.count;
       return "ok";
+    case Kind::kRefuseBoot:
+      faults.refusedBootRequests = command.count;
+      return "ok";
     case Kind::kWrong:
       faults.wrongCommandReplies = command.count;
       return "ok";

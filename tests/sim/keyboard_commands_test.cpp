@@ -328,6 +328,13 @@ TEST(sim_keyboard_commands, BootRequestGetsNoReplyAndEntersBootMode) {
   keyboard.LeaveBootMode();
   EXPECT_FALSE(keyboard.InBootMode());
   EXPECT_EQ(Status(Send(keyboard, MakeRequest(kTestCommand, 0, 0))), kStatusOk);
+
+  // A refused request leaves the keyboard as it is; the next one is taken.
+  keyboard.faults().refusedBootRequests = 1;
+  response = Send(keyboard, boot);
+  EXPECT_FALSE(response.bootMode);
+  EXPECT_FALSE(keyboard.InBootMode());
+  EXPECT_TRUE(Send(keyboard, boot).bootMode);
 }
 
 TEST(sim_keyboard_commands, IndicatorKeepsTheLastReportAndConsumerReportsAreLittleEndian) {
