@@ -1,0 +1,68 @@
+#include "profiles/firmware_handoff.h"
+
+#include <thread>
+
+#include "device/keyboard_commands.h"
+#include "device/result_codes.h"
+#include "platform/file_io.h"
+
+namespace profiles {
+namespace {
+
+constexpr const char* kHandOffKey = "FirmwareBackup";
+
+}  // namespace
+
+std::string HandOffBackupName(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "Backup before update %Y-%m-%d %H-%M-%S.fwc", &local);
+  return name;
+}
+
+HandOff HandOverToUpdater(ProfileTransfer& transfer, device::DeviceLink& link,
+                          settings::ApplicationSettings& settings, std::chrono::milliseconds wait,
+                          std::time_t now) {
+  HandOff result;
+  if (!transfer.EnsureProfileFolder()) {
+    result.problem = "cannot create " + transfer.profileFolder();
+    return result;
+  }
+  result.backupPath = transfer.profileFolder() + "/" + HandOffBackupName(now);
+  if (transfer.ReadDeviceToFile(result.backupPath, &result.problem) != 1) {
+    result.backupPath.clear();
+    return result;
+  }
+  result.outcome = HandOff::Outcome::kBootRefused;
+  if (device::EnterBootMode(link) != device::kResultOk) return result;
+  // The boot loader is another device: the keyboard leaves. One that stays
+  // did not take the request, and an updater started now would find no
+  // boot loader.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (link.DeviceCount() != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  settings.WriteProfileText(settings::kProfilesSection, kHandOffKey, result.backupPath);
+  result.outcome = HandOff::Outcome::kLeft;
+  return result;
+}
+
+std::string PendingHandOffBackup(const settings::ApplicationSettings& settings) {
+  return settings.ReadProfileText(settings::kProfilesSection, kHandOffKey, "");
+}
+
+void ForgetHandOff(settings::ApplicationSettings& settings) {
+  settings.WriteProfileText(settings::kProfilesSection, kHandOffKey, "");
+}
+
+bool DiffersFromBackup(const std::string& workingFile, const std::string& backup) {
+  std::string working;
+  std::string saved;
+  if (platform::ReadWholeFile(backup, &saved) != platform::ReadStatus::kOk) return false;
+  if (platform::ReadWholeFile(workingFile, &working) != platform::ReadStatus::kOk) return true;
+  return working != saved;
+}
+
+}  // namespace profiles
