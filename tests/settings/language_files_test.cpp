@@ -64,7 +64,9 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
                  {"MACRO_ERR_MAX", 1},
                  {"MACRO_ACTION_ERR_DELAY_MAX", 1},
                  {"EXTRA_MACRO_MEMORY", 3},
-                 {"PROFILE_FORMAT_ERROR", 0}};
+                 {"PROFILE_FORMAT_ERROR", 0},
+                 {"EXTRA_FIRMWARE_BACKUP", 0},
+                 {"EXTRA_FIRMWARE_RESTORE_PROMPT", 0}};
   for (const auto& f : formats) {
     const std::string text = document.Find("TEXT", f.key).value_or("");
     const std::string formatted = f.integers > 0
