@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/command_menu.h"
 #include "app/single_instance.h"
 #include "device/device_service.h"
 #include "device/keyboard_commands.h"
@@ -29,9 +31,12 @@
 #include "model/key_description.h"
 #include "model/key_table.h"
 #include "platform/ini_file.h"
+#include "profiles/firmware_handoff.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_import.h"
 #include "settings/language_table.h"
+#include "settings/safe_format.h"
+#include "skin/file_chooser.h"
 #include "skin/skin_images.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_placement.h"
@@ -282,6 +287,7 @@ void CQuorvaneDlg::EnsureWindowBuilt() {
   // What the window would have shown had it been there all along.
   SetTexts(languageIndex_);
   SetApplyPending(applyPending_);
+  SetProfileButton(profileCaption_.toStdString(), profileTooltip_.toStdString());
   ShowGKeyBank(channels_ ? channels_->gKeyBank() : 0);
   ShowPressedProfile(shownSlot_);
   if (worker_.Busy()) ShowBusy(true);
@@ -355,6 +361,7 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
       if (about_) about_->hide();
       // Closed without applying: the keyboard it was for is gone.
       if (keyDialog_) keyDialog_->hide();
+      if (profileDialog_) profileDialog_->Cancel();
       if (QWidget* effects = panel_->Control(lighting::panel::kEffectList)) effects->setFocus();
       if (skin::CPngButton* first = Control(kFirstProfileButton)) first->setFocus();
       return;
@@ -382,11 +389,17 @@ void CQuorvaneDlg::OnWindowMessage(const platform::WindowMessage& message) {
 void CQuorvaneDlg::ReadKeyboardAgain() {
   changedElsewhere_ = false;
   // The read takes hundreds of transactions: off the window's thread.
-  worker_.Run([this] { transfer_->ReloadFromDevice(false); },
-              [this] {
-                const int active = transfer_->GetActiveSlot();
-                if (active >= 0) ShowPressedProfile(active);
-              });
+  // The profile menu and button follow the keyboard's active profile.
+  worker_.Run(
+      [this] {
+        transfer_->ReloadFromDevice(false);
+        transfer_->BuildProfileMenu(false);
+      },
+      [this] {
+        const int active = transfer_->GetActiveSlot();
+        if (active >= 0) ShowPressedProfile(active);
+        OfferHandOffBackup();
+      });
 }
 
 void CQuorvaneDlg::SetTexts(int languageIndex) {
@@ -511,9 +524,40 @@ void CQuorvaneDlg::OnCommand(int command) {
     OpenKeyDialog(command);
     return;
   }
+  if (command >= profiles::kMenuDefaultCommand && command <= profiles::kMenuDefaultCommand + 200) {
+    worker_.Run(
+        [this, command] { transfer_->SelectProfile(command - profiles::kMenuFirstSlotCommand); },
+        [this] {
+          const int active = transfer_->GetActiveSlot();
+          if (active >= 0) ShowPressedProfile(active);
+        });
+    return;
+  }
   switch (command) {
     case kTrayOpenCommand:
       Open();
+      return;
+    case kMenuButton:
+      PopupCommandMenu(this, QStringLiteral("main_menu"), MainMenuEntries(languageIndex_),
+                       QCursor::pos(), [this](int chosen) { OnCommand(chosen); });
+      return;
+    case kProfileMenuControl:
+      raise();
+      activateWindow();
+      PopupCommandMenu(this, QStringLiteral("profile_menu"), ProfileMenuEntries(transfer_->menu()),
+                       QCursor::pos(), [this](int chosen) { OnCommand(chosen); });
+      return;
+    case kRestoreCommand:
+      ImportProfile();
+      return;
+    case kBackupCommand:
+      ExportProfile();
+      return;
+    case kUpdateCommand:
+      OpenUpdateDialog();
+      return;
+    case kExitCommand:
+      Close();
       return;
     case kTrayAboutCommand:
       ShowAbout();
@@ -537,6 +581,9 @@ void CQuorvaneDlg::OnCommand(int command) {
       return;
     case kDefaultButton:
       RestoreDefaults();
+      return;
+    case kProfileManagerButton:
+      OpenProfileDialog();
       return;
     case kMacroButton:
       // The macro editor: the key assignment dialog with only its macro
@@ -626,6 +673,38 @@ void CQuorvaneDlg::OpenKeyDialog(int buttonId) {
   keyDialog_->OpenForButton(buttonId, onScreen);
 }
 
+void CQuorvaneDlg::OpenProfileDialog() {
+  if (!transfer_->KeyboardPresent() || closing_) return;
+  if (!profileDialog_) {
+    profiles::ProfileHost host;
+    host.transfer = transfer_.get();
+    host.store = &store_;
+    host.tell = [this](const QString& text) {
+      ShowMessage(text.toStdString(), platform::MessageButtons::kOk, false);
+    };
+    host.askYesNo = [this](const QString& text) {
+      return ShowMessage(text.toStdString(), platform::MessageButtons::kYesNoDefaultNo, false) ==
+             platform::MessageAnswer::kYes;
+    };
+    host.run = [this](std::function<void()> work, std::function<void()> done) {
+      worker_.Run(std::move(work), std::move(done));
+    };
+    host.applyPending = [this] { return applyPending_; };
+    host.applyMainWindow = [this] { Apply(); };
+    host.setApplyPending = [this](bool pending) { SetApplyPending(pending); };
+    host.applied = [this] {
+      // As after any read of the keyboard: its active profile and lighting.
+      const int active = transfer_->GetActiveSlot();
+      if (active >= 0) ShowPressedProfile(active);
+      panel_->Read(lighting::panel::kActiveSlot, true);
+    };
+    host.help = [this] { OnCommand(kHelpButton); };
+    profileDialog_ = std::make_unique<profiles::CQuorvane_DlgProfile>(options_.programFolder,
+                                                                      std::move(host), this);
+  }
+  profileDialog_->Open();
+}
+
 void CQuorvaneDlg::RestoreDefaults() {
   if (ShowMessage(settings::Text("MAIN_PROMPT_DEFAULT"), platform::MessageButtons::kYesNoDefaultNo,
                   false) != platform::MessageAnswer::kYes)
@@ -645,6 +724,90 @@ void CQuorvaneDlg::Restore(const std::string& path) {
                 const int active = transfer_->GetActiveSlot();
                 if (active >= 0) ShowAssignments(active);
               });
+}
+
+namespace {
+
+skin::FileRequest ProfileFileRequest(const std::string& folder, bool save) {
+  skin::FileRequest request;
+  request.save = save;
+  request.folder = QString::fromStdString(folder);
+  request.initialName = QStringLiteral("*.fwc");
+  request.filter = QStringLiteral("(*.fwc);;(*.*)");
+  request.defaultSuffix = QStringLiteral("fwc");
+  return request;
+}
+
+}  // namespace
+
+void CQuorvaneDlg::ImportProfile() {
+  if (!transfer_->KeyboardPresent() || worker_.Busy()) return;
+  transfer_->EnsureProfileFolder();
+  const QString path =
+      skin::ChooseFile(this, ProfileFileRequest(transfer_->profileFolder(), false));
+  if (!path.isEmpty()) Restore(path.toStdString());
+}
+
+void CQuorvaneDlg::ExportProfile() {
+  if (worker_.Busy()) return;
+  transfer_->EnsureProfileFolder();
+  const QString path = skin::ChooseFile(this, ProfileFileRequest(transfer_->profileFolder(), true));
+  if (path.isEmpty()) return;
+  auto error = std::make_shared<std::string>();
+  worker_.Run(
+      [this, path, error] {
+        if (profiles::SaveProfileFile(store_, true, path.toStdString(), error.get()) ==
+            profiles::kProfileOk)
+          error->clear();
+        else
+          *error = "cannot write " + path.toStdString() + (error->empty() ? "" : ": " + *error);
+      },
+      [this, error] {
+        // A failed backup is said: the old file, if any, is as it was.
+        if (!error->empty())
+          ShowMessage(settings::FormatWithString(settings::Text("EXTRA_BACKUP_FAILED"), *error),
+                      platform::MessageButtons::kOk, false);
+      });
+}
+
+void CQuorvaneDlg::OpenUpdateDialog() {
+  if (closing_) return;
+  if (!updateDialog_) {
+    profiles::UpdateHost host;
+    host.tell = [this](const QString& text) {
+      ShowMessage(text.toStdString(), platform::MessageButtons::kOk, false);
+    };
+    host.run = [this](std::function<void()> work, std::function<void()> done) {
+      worker_.Run(std::move(work), std::move(done));
+    };
+    host.backUp = [this](const std::string& path) {
+      return profiles::SaveProfileFile(store_, true, path) == profiles::kProfileOk;
+    };
+    host.handOver = [this] {
+      return profiles::HandOverToUpdater(*transfer_, *link_, appSettings_, std::chrono::seconds(3),
+                                         std::time(nullptr));
+    };
+    host.updateStarted = [this](const std::string& backup) {
+      ShowMessage(settings::FormatWithString(settings::Text("EXTRA_FIRMWARE_BACKUP"), backup),
+                  platform::MessageButtons::kOk, false);
+    };
+    updateDialog_ = std::make_unique<profiles::CQuorvane_DlgUpdate>(options_.programFolder,
+                                                                    std::move(host), this);
+  }
+  updateDialog_->show();
+  updateDialog_->raise();
+}
+
+void CQuorvaneDlg::OfferHandOffBackup() {
+  const std::string backup = profiles::PendingHandOffBackup(appSettings_);
+  // Asked once the keyboard's configuration has been read.
+  if (backup.empty() || !transfer_->CanWriteKeyboard()) return;
+  profiles::ForgetHandOff(appSettings_);
+  if (!profiles::DiffersFromBackup(transfer_->WorkingFilePath(0), backup)) return;
+  if (ShowMessage(
+          settings::FormatWithString(settings::Text("EXTRA_FIRMWARE_RESTORE_PROMPT"), backup),
+          platform::MessageButtons::kYesNo, false) == platform::MessageAnswer::kYes)
+    Restore(backup);
 }
 
 void CQuorvaneDlg::RunApplyCommand() {
@@ -904,9 +1067,12 @@ void CQuorvaneDlg::SetTrayActivity(bool active) {
 }
 
 void CQuorvaneDlg::SetProfileButton(std::string_view caption, std::string_view tooltip) {
+  // Kept for a window built later.
+  profileCaption_ = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  profileTooltip_ = QString::fromUtf8(tooltip.data(), static_cast<qsizetype>(tooltip.size()));
   if (skin::CPngButton* button = Control(kProfileManagerButton)) {
-    button->setText(QString::fromStdString(std::string(caption)));
-    button->SetTooltip(QString::fromStdString(std::string(tooltip)), true);
+    button->setText(profileCaption_);
+    button->SetTooltip(profileTooltip_, true);
   }
 }
 

@@ -33,6 +33,8 @@
 #include "lighting/user_lighting_file.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
+#include "profiles/dialogs/profile_dialog.h"
+#include "profiles/dialogs/update_dialog.h"
 #include "profiles/profile_transfer.h"
 #include "settings/app_settings.h"
 #include "skin/base_dialog.h"
@@ -90,6 +92,11 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   // Imports a profile file into the store, the working file and all three
   // profiles of the keyboard, on the device worker (the menu's Restore).
   void Restore(const std::string& path);
+  // The menu's Restore and Backup: a file chooser, then the import or the
+  // export.
+  void ImportProfile();
+  void ExportProfile();
+  profiles::CQuorvane_DlgUpdate* updateDialog() const { return updateDialog_.get(); }
   // Close: the program ends.
   void Close();
 
@@ -107,8 +114,12 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void HideWindow() override { hide(); }
   void SetTrayIcon(int mode, int icon) override;
   bool IsKeyAssignmentOpen() const override { return keyDialog_ && keyDialog_->isVisible(); }
-  bool ProfileManagerHasUnappliedChanges() const override { return false; }
-  void ProfileManagerShowSlot(int) override {}
+  bool ProfileManagerHasUnappliedChanges() const override {
+    return profileDialog_ && profileDialog_->hasUnappliedChanges();
+  }
+  void ProfileManagerShowSlot(int slot) override {
+    if (profileDialog_) profileDialog_->ShowSlot(slot);
+  }
   void SetProfileButton(std::string_view caption, std::string_view tooltip) override;
   void ShowGKeyBank(int bank) override;
   void StartTimer(int id, int periodMilliseconds) override;
@@ -124,6 +135,8 @@ class CQuorvaneDlg : public skin::CBaseDialog,
 
   // The key assignment dialog; created on first use.
   editors::CompositeDialog* keyDialog() const { return keyDialog_.get(); }
+  // The profile manager; created on first use.
+  profiles::CQuorvane_DlgProfile* profileDialog() const { return profileDialog_.get(); }
 
   // The About box; created on first use.
   CAboutBox* aboutBox() const { return about_.get(); }
@@ -157,6 +170,11 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   void StartLighting();
   void RestoreDefaults();
   void OpenKeyDialog(int buttonId);
+  void OpenProfileDialog();
+  void OpenUpdateDialog();
+  // After a firmware update: offers the backup when the keyboard came back
+  // with another configuration.
+  void OfferHandOffBackup();
   void ShowPressedProfile(int slot);
   void ApplyFlip();
   // The hover hint of a Flip button: the arrow of where Flip turns next.
@@ -191,6 +209,11 @@ class CQuorvaneDlg : public skin::CBaseDialog,
   std::map<int, skin::CPngButton*> buttons_;
   std::unique_ptr<CAboutBox> about_;
   std::unique_ptr<editors::CompositeDialog> keyDialog_;
+  std::unique_ptr<profiles::CQuorvane_DlgProfile> profileDialog_;
+  std::unique_ptr<profiles::CQuorvane_DlgUpdate> updateDialog_;
+  // The profile manager button's caption and tooltip, from the profile menu.
+  QString profileCaption_;
+  QString profileTooltip_;
   QString linkAddress_;
   QLabel* busyIndicator_ = nullptr;
   QTimer* busyTimer_ = nullptr;

@@ -30,6 +30,8 @@ inline constexpr int kFlipButtonRight = 1131;
 inline constexpr int kFirstProfileButton = 1135;
 inline constexpr int kDefaultButton = 1138;
 inline constexpr int kMenuButton = 1139;
+// Hidden: the profile menu at the cursor.
+inline constexpr int kProfileMenuControl = 1009;
 inline constexpr int kSwitchButton = 1144;
 
 // The main window's four shared pictures, by their role. The buttons keep

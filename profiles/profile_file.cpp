@@ -246,7 +246,7 @@ int LoadProfileBytes(model::ConfigStore& store, std::span<const uint8_t> bytes) 
 }
 
 int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t flag,
-                     bool intoStore) {
+                     bool intoStore, std::string* error) {
   std::unique_ptr<model::ProfileImage> image = NewEmptyImage(flag);
   if (!image) return kProfileFailed;
   if (intoStore) {
@@ -254,8 +254,9 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
     return kProfileOk;
   }
   try {
-    return platform::ReplaceFileAtomically(path, platform::AsText(image->bytes())) ? kProfileOk
-                                                                                   : kProfileFailed;
+    return platform::ReplaceFileAtomically(path, platform::AsText(image->bytes()), error)
+               ? kProfileOk
+               : kProfileFailed;
   } catch (const std::bad_alloc&) {
     return kProfileFailed;
   }

@@ -99,9 +99,10 @@ bool SerializeProfile(model::ConfigStore& store, std::vector<uint8_t>* out);
 int LoadProfileBytes(model::ConfigStore& store, std::span<const uint8_t> bytes);
 
 // A fresh image into the store (path unused; the caller has emptied the
-// store), or written to `path`. kProfileOk or kProfileFailed.
+// store), or written to `path`, whole or not at all. kProfileOk or
+// kProfileFailed, with the system's reason in `error` (may be null).
 int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t flag,
-                     bool intoStore);
+                     bool intoStore, std::string* error = nullptr);
 
 // Saves the store to `path`, replacing the file atomically: on failure
 // (kProfileFailed, with the reason in `error` when given) the old file is

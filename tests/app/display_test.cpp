@@ -141,21 +141,21 @@ TEST_F(DisplayTest, AMacroOfRealKeysRecordedUnderX11ReachesTheKeyboard) {
                          "eval $(xdotool getwindowgeometry --shell \"$dialog\")\n"
                          "click " +
                          Centre(skin::kCompositeSkin, "CONTROL_MACRO") +
-                         "\nsleep 0.5\n"
+                         "\nsleep 1\n"
                          "click " +
                          Centre(skin::kCompositeSkin, "FUNC_MACRO_ADD") +
-                         "\nsleep 0.5\n"
+                         "\nsleep 1\n"
                          "click " +
                          Centre(skin::kCompositeSkin, "FUNC_MACRO_RECORD") +
-                         "\nsleep 0.5\n"
+                         "\nsleep 1\n"
                          "xdotool key Control_R KP_Enter Down\n"
-                         "sleep 0.5\n"
+                         "sleep 1\n"
                          "click " +
                          Centre(skin::kCompositeSkin, "FUNC_MACRO_RECORD") +
-                         "\nsleep 0.5\n"
+                         "\nsleep 1\n"
                          "click " +
                          Centre(skin::kCompositeSkin, "CONTROL_OK") +
-                         "\nsleep 0.5\n"
+                         "\nsleep 1\n"
                          "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
                          "click " +
                          Centre(skin::kMainSkin, "CONTROL2_APPLY") + "\n");

@@ -65,6 +65,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
                  {"MACRO_ACTION_ERR_DELAY_MAX", 1},
                  {"EXTRA_MACRO_MEMORY", 3},
                  {"PROFILE_FORMAT_ERROR", 0},
+                 {"EXTRA_BACKUP_FAILED", 0},
+                 {"EXTRA_PROFILE_NAME_NOT_FWC", 0},
                  {"EXTRA_FIRMWARE_BACKUP", 0},
                  {"EXTRA_FIRMWARE_RESTORE_PROMPT", 0}};
   for (const auto& f : formats) {

@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
   Output out(folder);
   for (const Window& window : windows) WriteWindow(window, out);
   out.Image("quorvane.png", ApplicationIcon(256));
+  // The desktop's icon theme takes the application icon at each size.
+  QDir(folder).mkpath(QStringLiteral("icons"));
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    out.Image("icons/quorvane-" + std::to_string(size) + ".png", ApplicationIcon(size));
   out.Image("tray_none.png", TrayIcon(TrayState::kNoKeyboard, 64));
   out.Image("tray_attached.png", TrayIcon(TrayState::kAttached, 64));
   out.Image("tray_activity.png", TrayIcon(TrayState::kActivity, 64));

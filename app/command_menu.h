@@ -1,0 +1,38 @@
+// The main window's popup menus of commands: its menu (Restore, Backup, the
+// firmware update, About, Exit) and the profile menu. A menu pops up at the
+// cursor without blocking, sends the chosen entry's command to the window
+// and goes away when closed.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "profiles/profile_transfer.h"
+
+class QMenu;
+class QWidget;
+
+namespace app {
+
+inline constexpr int kRestoreCommand = 32776;
+inline constexpr int kBackupCommand = 32777;
+inline constexpr int kExitCommand = 32779;
+inline constexpr int kUpdateCommand = 32780;
+
+struct CommandMenuEntry {
+  int command = 0;  // 0: a separator
+  QString text;
+  bool checked = false;
+};
+
+// The menu's object name is `name` (tests find it by it).
+QMenu* PopupCommandMenu(QWidget* parent, const QString& name,
+                        const std::vector<CommandMenuEntry>& entries, QPoint at,
+                        std::function<void(int command)> onCommand);
+
+std::vector<CommandMenuEntry> MainMenuEntries(int languageIndex);
+std::vector<CommandMenuEntry> ProfileMenuEntries(const profiles::ProfileMenu& menu);
+
+}  // namespace app

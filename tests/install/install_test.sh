@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, then the installed programs run
+# from there against a simulated keyboard: the commands on the PATH are links
+# into lib/quorvane/, where each program finds its library and data files.
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+sim=""
+cleanup() {
+  [[ -n "$sim" ]] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+bin=$tmp/prefix/bin
+for command in quorvane quorvanectl quorvane-simkbd; do
+  [[ -L "$bin/$command" && -x "$bin/$command" ]] || fail "$command is not on the PATH"
+done
+[[ -f "$tmp/prefix/lib/udev/rules.d/60-quorvane.rules" ]] || fail "no udev rule"
+grep -q 'ATTRS{idVendor}=="0c45", ATTRS{idProduct}=="5004", TAG+="uaccess"' \
+  "$tmp/prefix/lib/udev/rules.d/60-quorvane.rules" || fail "the rule is not the keyboard's"
+grep -Eq 'MODE|GROUP' "$tmp/prefix/lib/udev/rules.d/60-quorvane.rules" && fail "the rule sets a mode or group"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$tmp/prefix/share/applications/quorvane.desktop" || fail "desktop entry"
+fi
+
+export CORVIAL_SIM_DIR=$tmp/sim XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
+  XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$tmp/run"
+"$bin/quorvane-simkbd" --dir "$tmp/sim" --name kbd --state "$tmp/kbd.state" &
+sim=$!
+for _ in $(seq 100); do [[ -S "$tmp/sim/.kbd.control" ]] && break; sleep 0.05; done
+
+"$bin/quorvanectl" info | grep -qi "firmware version" || fail "quorvanectl info"
+if "$bin/quorvanectl" doctor --help >/dev/null 2>&1; then
+  "$bin/quorvanectl" doctor >"$tmp/doctor.txt" || { cat "$tmp/doctor.txt"; fail "doctor"; }
+fi
+
+# The tray program opens its window on the keyboard from there (its skin,
+# language and library found in lib/quorvane/) ...
+timeout 60 "$bin/quorvane" --screenshot "$tmp/window.png" || fail "quorvane --screenshot"
+[[ "$(head -c 8 "$tmp/window.png" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]] ||
+  fail "no picture of the window"
+# ... and starts into the tray and closes when told.
+"$bin/quorvane" --start &
+program=$!
+for _ in $(seq 100); do
+  "$bin/quorvane" --kill >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wait "$program" || fail "quorvane ended with status $?"
+echo "installed programs ran from $tmp/prefix"
