@@ -2,9 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev libudev-dev
           libbenchmark-dev qt6-base-dev qt6-wayland xvfb xauth xdotool weston
-          fonts-dejavu-core fonts-wqy-microhei)
+          fonts-dejavu-core fonts-wqy-microhei desktop-file-utils dpkg-dev lintian file)
 
 missing=()
 for p in "${packages[@]}"; do
