@@ -29,6 +29,9 @@ void PrintUsage(std::FILE* out) {
       "  colours paint|layout [--profile N]\n"
       "                                paint keys of the custom effect, choose or rename\n"
       "                                a colour layout\n"
+      "  doctor [--json]               what a keyboard needs to work here, and what to do about\n"
+      "                                each problem (exit status 0: a keyboard is usable)\n"
+      "  autostart on|off|status       start the tray program when you log in, or not\n"
       "  help                          this text\n"
       "\n"
       "Every command takes --help. With several keyboards attached, --device N\n"
@@ -65,9 +68,10 @@ int main(int argc, char** argv) {
     const char* name;
     int (*run)(int, char**);
   } commands[] = {
-      {"info", &cli::RunInfo},     {"profile", &cli::RunProfile},   {"keys", &cli::RunKeys},
-      {"export", &cli::RunExport}, {"import", &cli::RunImport},     {"assign", &cli::RunAssign},
-      {"macro", &cli::RunMacro},   {"lighting", &cli::RunLighting}, {"colours", &cli::RunColours},
+      {"info", &cli::RunInfo},     {"profile", &cli::RunProfile},     {"keys", &cli::RunKeys},
+      {"export", &cli::RunExport}, {"import", &cli::RunImport},       {"assign", &cli::RunAssign},
+      {"macro", &cli::RunMacro},   {"lighting", &cli::RunLighting},   {"colours", &cli::RunColours},
+      {"doctor", &cli::RunDoctor}, {"autostart", &cli::RunAutostart},
   };
   for (const auto& c : commands)
     if (std::strcmp(command, c.name) == 0) return Interrupted(c.run(argc - 2, argv + 2));

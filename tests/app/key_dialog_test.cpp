@@ -33,20 +33,8 @@ using windowtest::ProcessUntil;
 constexpr int kButtonA = 1058;
 constexpr std::size_t kMapIndexA = 19;
 
-class KeyDialogTest : public ::testing::Test {
+class KeyDialogTest : public windowtest::WindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    setup_ = new windowtest::WindowOnKeyboard;
-    folder_ = &setup_->folder;
-    sim_ = &setup_->sim;
-    window_ = setup_->window.get();
-    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }));
-  }
-  static void TearDownTestSuite() {
-    delete setup_;
-    setup_ = nullptr;
-  }
-
   static editors::CompositeDialog* Open(int button) {
     window_->Control(button)->click();
     editors::CompositeDialog* dialog = window_->keyDialog();
@@ -83,17 +71,7 @@ class KeyDialogTest : public ::testing::Test {
     ADD_FAILURE() << "no list shown for " << skinKey;
     return nullptr;
   }
-
-  static testsupport::TempFolder* folder_;
-  static windowtest::WindowOnKeyboard* setup_;
-  static testsupport::SimProcess* sim_;
-  static app::CQuorvaneDlg* window_;
 };
-
-testsupport::TempFolder* KeyDialogTest::folder_ = nullptr;
-windowtest::WindowOnKeyboard* KeyDialogTest::setup_ = nullptr;
-testsupport::SimProcess* KeyDialogTest::sim_ = nullptr;
-app::CQuorvaneDlg* KeyDialogTest::window_ = nullptr;
 
 TEST_F(KeyDialogTest, CapturedKeysAndChosenFunctionsReachTheKeyboard) {
   // Left Shift and right Win, told apart from their neighbours by the

@@ -35,22 +35,14 @@ using windowtest::Field;
 using windowtest::ProcessUntil;
 namespace lp = lighting::panel;
 
-class LightingPanelTest : public ::testing::Test {
+class LightingPanelTest : public windowtest::WindowSuite {
  public:
   static std::string Dump() { return sim_->Control("dump"); }
 
  protected:
   static void SetUpTestSuite() {
-    setup_ = new windowtest::WindowOnKeyboard;
-    folder_ = &setup_->folder;
-    sim_ = &setup_->sim;
-    window_ = setup_->window.get();
-    ASSERT_TRUE(ProcessUntil(
-        [] { return window_->isVisible() && !window_->busy() && Panel().shown().read; }));
-  }
-  static void TearDownTestSuite() {
-    delete setup_;
-    setup_ = nullptr;
+    WindowSuite::SetUpTestSuite();
+    ASSERT_TRUE(ProcessUntil([] { return Panel().shown().read; }));
   }
 
   static LightingPanel& Panel() { return window_->lightingPanel(); }
@@ -95,18 +87,9 @@ class LightingPanelTest : public ::testing::Test {
   static void Idle() {
     ASSERT_TRUE(ProcessUntil([] { return !window_->busy(); }));
   }
-
-  static testsupport::TempFolder* folder_;
-  static windowtest::WindowOnKeyboard* setup_;
-  static testsupport::SimProcess* sim_;
-  static app::CQuorvaneDlg* window_;
 };
 
-testsupport::TempFolder* LightingPanelTest::folder_ = nullptr;
 std::string LightingPanelTest_Dump();
-windowtest::WindowOnKeyboard* LightingPanelTest::setup_ = nullptr;
-testsupport::SimProcess* LightingPanelTest::sim_ = nullptr;
-app::CQuorvaneDlg* LightingPanelTest::window_ = nullptr;
 std::string LightingPanelTest_Dump() {
   return LightingPanelTest::Dump();
 }

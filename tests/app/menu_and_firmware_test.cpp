@@ -24,16 +24,8 @@ namespace {
 
 using windowtest::ProcessUntil;
 
-class MenuAndFirmwareTest : public ::testing::Test {
+class MenuAndFirmwareTest : public windowtest::WindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    setup_ = new windowtest::WindowOnKeyboard;
-    ASSERT_TRUE(ProcessUntil([] { return Window()->isVisible() && !Window()->busy(); }));
-  }
-  static void TearDownTestSuite() {
-    delete setup_;
-    setup_ = nullptr;
-  }
   void SetUp() override {
     app::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
       told_.push_back(text);
@@ -49,9 +41,9 @@ class MenuAndFirmwareTest : public ::testing::Test {
     skin::SetFileChooserSeam({});
   }
 
-  static app::CQuorvaneDlg* Window() { return setup_->window.get(); }
-  static testsupport::SimProcess& Sim() { return setup_->sim; }
-  static std::string Path(const std::string& name) { return setup_->folder.path() + "/" + name; }
+  static app::CQuorvaneDlg* Window() { return window_; }
+  static testsupport::SimProcess& Sim() { return *sim_; }
+  static std::string Path(const std::string& name) { return folder_->path() + "/" + name; }
   static std::string Dump() { return Sim().Control("dump"); }
   static long Received() {
     const std::string stats = Sim().Control("stats");
@@ -87,10 +79,7 @@ class MenuAndFirmwareTest : public ::testing::Test {
   QMessageBox::StandardButton answer_ = QMessageBox::Yes;
   std::vector<skin::FileRequest> requests_;
   QString chosen_;
-  static windowtest::WindowOnKeyboard* setup_;
 };
-
-windowtest::WindowOnKeyboard* MenuAndFirmwareTest::setup_ = nullptr;
 
 // A profile file whose A key sends left Shift in profile 1 and right Shift
 // in profile 2, without macros.
@@ -266,8 +255,7 @@ TEST_F(MenuAndFirmwareTest, TheUpdateKeepsABackupAndOffersItWhenTheKeyboardComes
   const std::string before = Configuration();
   ASSERT_EQ(Window()->transfer().ReadDeviceToFile(Path("export.fwc")), 1);
   // A factory keyboard to come back as.
-  testsupport::SimProcess factory(setup_->folder.path() + "/sim2", "factory",
-                                  Path("factory.state"));
+  testsupport::SimProcess factory(folder_->path() + "/sim2", "factory", Path("factory.state"));
   factory.Stop();
 
   // A keyboard that stays: said, the updater not started.

@@ -45,19 +45,8 @@ using windowtest::ProcessUntil;
 constexpr int kButtonA = 1058;
 constexpr std::size_t kMapIndexA = 19;
 
-class ProfileDialogTest : public ::testing::Test {
+class ProfileDialogTest : public windowtest::WindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    setup_ = new windowtest::WindowOnKeyboard;
-    sim_ = &setup_->sim;
-    window_ = setup_->window.get();
-    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }));
-  }
-  static void TearDownTestSuite() {
-    delete setup_;
-    setup_ = nullptr;
-  }
-
   void SetUp() override {
     app::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
       told_.push_back(text);
@@ -138,15 +127,7 @@ class ProfileDialogTest : public ::testing::Test {
   std::deque<QMessageBox::StandardButton> answers_;
   std::vector<skin::FileRequest> requests_;
   QString chosen_;
-
-  static windowtest::WindowOnKeyboard* setup_;
-  static testsupport::SimProcess* sim_;
-  static app::CQuorvaneDlg* window_;
 };
-
-windowtest::WindowOnKeyboard* ProfileDialogTest::setup_ = nullptr;
-testsupport::SimProcess* ProfileDialogTest::sim_ = nullptr;
-app::CQuorvaneDlg* ProfileDialogTest::window_ = nullptr;
 
 TEST_F(ProfileDialogTest, OpensWithTheThreeProfilesAndTheActiveOneCheckedEachTime) {
   const int active = ActiveOnKeyboard();

@@ -3,6 +3,7 @@
 // (one window per process, as in the program).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "settings/language_table.h"
+#include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
 
 namespace windowtest {
@@ -39,6 +41,28 @@ struct WindowOnKeyboard {
   settings::LanguageTable languages;
   testsupport::SimProcess sim;
   std::unique_ptr<app::CQuorvaneDlg> window;
+};
+
+// A test suite whose cases share one window on one simulated keyboard, made
+// when the suite starts (the window open and idle) and closed when it ends.
+class WindowSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setup_ = new WindowOnKeyboard;
+    folder_ = &setup_->folder;
+    sim_ = &setup_->sim;
+    window_ = setup_->window.get();
+    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }));
+  }
+  static void TearDownTestSuite() {
+    delete setup_;
+    setup_ = nullptr;
+  }
+
+  static inline WindowOnKeyboard* setup_ = nullptr;
+  static inline testsupport::TempFolder* folder_ = nullptr;
+  static inline testsupport::SimProcess* sim_ = nullptr;
+  static inline app::CQuorvaneDlg* window_ = nullptr;
 };
 
 }  // namespace windowtest

@@ -46,9 +46,14 @@ timeout 60 "$bin/quorvane" --screenshot "$tmp/window.png" || fail "quorvane --sc
 # ... and starts into the tray and closes when told.
 "$bin/quorvane" --start &
 program=$!
+killed=0
 for _ in $(seq 100); do
-  "$bin/quorvane" --kill >/dev/null 2>&1 && break
+  if "$bin/quorvane" --kill >/dev/null 2>&1; then killed=1; break; fi
   sleep 0.1
 done
+if [[ $killed == 0 ]]; then
+  kill "$program"
+  fail "quorvane --kill did not reach the program"
+fi
 wait "$program" || fail "quorvane ended with status $?"
 echo "installed programs ran from $tmp/prefix"
