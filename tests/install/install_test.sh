@@ -22,6 +22,10 @@ done
 grep -q 'ATTRS{idVendor}=="0c45", ATTRS{idProduct}=="5004", TAG+="uaccess"' \
   "$tmp/prefix/lib/udev/rules.d/60-quorvane.rules" || fail "the rule is not the keyboard's"
 grep -Eq 'MODE|GROUP' "$tmp/prefix/lib/udev/rules.d/60-quorvane.rules" && fail "the rule sets a mode or group"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net \
+    "$tmp/prefix/share/metainfo/org.quorvane.Quorvane.metainfo.xml" >/dev/null || fail "AppStream"
+fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$tmp/prefix/share/applications/quorvane.desktop" || fail "desktop entry"
 fi
