@@ -127,6 +127,14 @@ TEST_F(DisplayTest, AMacroOfRealKeysRecordedUnderX11ReachesTheKeyboard) {
   // A click on A opens the key assignment dialog beside it: its macro page,
   // a new macro, recording of right Ctrl, keypad Enter and Down typed on
   // the X server, stop, OK, then the main window's Apply.
+  // Each step a click in the dialog, or real keys, and a second to settle.
+  std::string steps;
+  for (const char* step : {"CONTROL_MACRO", "FUNC_MACRO_ADD", "FUNC_MACRO_RECORD", "keys",
+                           "FUNC_MACRO_RECORD", "CONTROL_OK"}) {
+    steps += std::string(step) == "keys" ? "xdotool key Control_R KP_Enter Down\n"
+                                         : "click " + Centre(skin::kCompositeSkin, step) + "\n";
+    steps += "sleep 1\n";
+  }
   X11Session session(*this,
                      "click " + Centre(skin::kMainSkin, keyA.c_str()) +
                          "\n"
@@ -138,24 +146,8 @@ TEST_F(DisplayTest, AMacroOfRealKeysRecordedUnderX11ReachesTheKeyboard) {
                          "  [ -n \"$dialog\" ] && break; sleep 0.1\n"
                          "done\n"
                          "sleep 1\n"
-                         "eval $(xdotool getwindowgeometry --shell \"$dialog\")\n"
-                         "click " +
-                         Centre(skin::kCompositeSkin, "CONTROL_MACRO") +
-                         "\nsleep 1\n"
-                         "click " +
-                         Centre(skin::kCompositeSkin, "FUNC_MACRO_ADD") +
-                         "\nsleep 1\n"
-                         "click " +
-                         Centre(skin::kCompositeSkin, "FUNC_MACRO_RECORD") +
-                         "\nsleep 1\n"
-                         "xdotool key Control_R KP_Enter Down\n"
-                         "sleep 1\n"
-                         "click " +
-                         Centre(skin::kCompositeSkin, "FUNC_MACRO_RECORD") +
-                         "\nsleep 1\n"
-                         "click " +
-                         Centre(skin::kCompositeSkin, "CONTROL_OK") +
-                         "\nsleep 1\n"
+                         "eval $(xdotool getwindowgeometry --shell \"$dialog\")\n" +
+                         steps +
                          "eval $(xdotool getwindowgeometry --shell \"$window\")\n"
                          "click " +
                          Centre(skin::kMainSkin, "CONTROL2_APPLY") + "\n");
