@@ -1,5 +1,5 @@
 // The seam between the request/dispatch core and whatever reaches keyboards:
-// simulated keyboards today, hidraw nodes later. The core only ever sees
+// simulated keyboards and hidraw nodes, side by side. The core only ever sees
 // DeviceInfo snapshots, input reports tagged with (device id, interface
 // index), and Send calls with the same pair.
 #pragma once

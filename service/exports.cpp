@@ -9,9 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "service/corvial_abi.h"
 #include "service/debug_log.h"
+#include "service/hidraw_backend.h"
+#include "service/hidraw_system.h"
 #include "service/service_core.h"
 #include "service/sim_backend.h"
 #include "service/sim_watch_dir.h"
@@ -93,8 +96,16 @@ CORVIAL_EXPORT int Init(int flags) {
     if (const char* level = std::getenv("CORVIAL_DEBUG"); level && *level) {
       corvial::SetDebugLevel(static_cast<int>(std::strtol(level, nullptr, 10)));
     }
-    auto service = std::make_shared<ServiceCore>(
-        std::make_unique<corvial::SimBackend>(corvial::ResolveSimWatchDir()));
+    // Simulated keyboards first, then real ones: each backend's devices
+    // keep their own order.
+    std::vector<std::unique_ptr<corvial::DeviceBackend>> backends;
+    backends.push_back(std::make_unique<corvial::SimBackend>(corvial::ResolveSimWatchDir()));
+    if (std::shared_ptr<corvial::HidrawSystem> system = corvial::MakeUdevHidrawSystem()) {
+      backends.push_back(std::make_unique<corvial::HidrawBackend>(std::move(system)));
+    } else {
+      DebugLog(1, "libudev unavailable: no hidraw keyboards");
+    }
+    auto service = std::make_shared<ServiceCore>(std::move(backends));
     if (!service->Start()) return 0;
     if (!gExitHandlerRegistered) {
       gExitHandlerRegistered = abi::__cxa_atexit(StopAtExit, nullptr, &__dso_handle) == 0;

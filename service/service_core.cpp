@@ -18,6 +18,44 @@ namespace {
 
 std::atomic<uint32_t> gNextRequestId{1};
 
+// A device id of the core: the backend's position above the backend's own
+// id. Backends count their ids up from 1, far below the limit.
+constexpr int kBackendShift = 56;
+constexpr uint64_t kBackendIdLimit = uint64_t{1} << kBackendShift;
+
+std::optional<uint64_t> CoreDeviceId(std::size_t backend, uint64_t id) {
+  if (id >= kBackendIdLimit) return std::nullopt;
+  return (static_cast<uint64_t>(backend) << kBackendShift) | id;
+}
+std::size_t BackendOf(uint64_t coreId) {
+  return static_cast<std::size_t>(coreId >> kBackendShift);
+}
+uint64_t BackendDeviceId(uint64_t coreId) {
+  return coreId & (kBackendIdLimit - 1);
+}
+
+// The backend's list with core ids; a device whose id can't be one is left
+// out (no backend of ours hands out such ids).
+std::vector<DeviceInfo> WithCoreIds(std::size_t backend, std::vector<DeviceInfo> devices) {
+  std::erase_if(devices, [backend](DeviceInfo& device) {
+    const std::optional<uint64_t> id = CoreDeviceId(backend, device.id);
+    if (!id) {
+      DebugLog(1, "device %s has an id out of range; ignored", device.name.c_str());
+      return true;
+    }
+    device.id = *id;
+    return false;
+  });
+  return devices;
+}
+
+std::vector<DeviceInfo> Merged(const std::vector<std::vector<DeviceInfo>>& lists) {
+  std::vector<DeviceInfo> merged;
+  for (const std::vector<DeviceInfo>& list : lists)
+    merged.insert(merged.end(), list.begin(), list.end());
+  return merged;
+}
+
 }  // namespace
 
 uint32_t NewRequestId() {
@@ -34,29 +72,44 @@ struct ServiceCore::QueuedEvent {
   std::vector<unsigned char> bytes;
 };
 
-// Collects what the backend reports during one HandleReady, so callbacks run
-// only after the backend is done touching its own state.
+// Collects what the backends report during one round of HandleReady calls,
+// so callbacks run only after the backends are done touching their own
+// state. A device list change of one backend is queued as the whole merged
+// list, and every id is turned into the core's.
 class ServiceCore::EventQueue final : public BackendEvents {
  public:
+  explicit EventQueue(std::vector<std::vector<DeviceInfo>>& lists) : lists_(lists) {}
+
+  // The backend whose HandleReady runs next.
+  void SetBackend(std::size_t index) { backend_ = index; }
+
   void DevicesChanged(std::vector<DeviceInfo> devices) override {
+    lists_[backend_] = WithCoreIds(backend_, std::move(devices));
     QueuedEvent event;
     event.devicesChanged = true;
-    event.devices = std::move(devices);
+    event.devices = Merged(lists_);
     events.push_back(std::move(event));
   }
   void InputReport(uint64_t deviceId, std::size_t interfaceIndex, const unsigned char* data,
                    std::size_t length) override {
+    const std::optional<uint64_t> id = CoreDeviceId(backend_, deviceId);
+    if (!id) return;
     QueuedEvent event;
-    event.deviceId = deviceId;
+    event.deviceId = *id;
     event.interfaceIndex = interfaceIndex;
     event.bytes.assign(data, data + length);
     events.push_back(std::move(event));
   }
 
   std::vector<QueuedEvent> events;
+
+ private:
+  std::vector<std::vector<DeviceInfo>>& lists_;
+  std::size_t backend_ = 0;
 };
 
-ServiceCore::ServiceCore(std::unique_ptr<DeviceBackend> backend) : backend_(std::move(backend)) {}
+ServiceCore::ServiceCore(std::vector<std::unique_ptr<DeviceBackend>> backends)
+    : backends_(std::move(backends)) {}
 
 ServiceCore::~ServiceCore() {
   // Never std::terminate over a thread that is still attached: that only
@@ -71,17 +124,27 @@ bool ServiceCore::Start() {
     DebugLog(1, "eventfd: %s", std::strerror(errno));
     return false;
   }
-  std::vector<DeviceInfo> devices;
-  if (!backend_->Start(devices)) return false;
+  std::vector<std::unique_ptr<DeviceBackend>> running;
+  for (std::unique_ptr<DeviceBackend>& backend : backends_) {
+    std::vector<DeviceInfo> devices;
+    if (!backend || !backend->Start(devices)) {
+      DebugLog(1, "a device backend cannot run; going on without it");
+      continue;
+    }
+    backendDevices_.push_back(WithCoreIds(running.size(), std::move(devices)));
+    running.push_back(std::move(backend));
+  }
+  backends_ = std::move(running);
+  if (backends_.empty()) return false;
   {
     std::lock_guard lock(mutex_);
-    devices_ = std::move(devices);
+    devices_ = Merged(backendDevices_);
   }
   try {
     thread_ = std::thread([self = shared_from_this()] { self->Run(); });
   } catch (...) {
     DebugLog(1, "cannot start the library thread");
-    backend_->Stop();
+    for (const auto& backend : backends_) backend->Stop();
     return false;
   }
   return true;
@@ -127,6 +190,8 @@ void ServiceCore::Run() {
     loopThreadId_ = std::this_thread::get_id();
   }
   std::vector<pollfd> fds;
+  // Where each backend's descriptors start in `fds`; one more for the end.
+  std::vector<std::size_t> starts(backends_.size() + 1);
   while (true) {
     {
       std::lock_guard lock(mutex_);
@@ -134,7 +199,13 @@ void ServiceCore::Run() {
     }
     fds.clear();
     fds.push_back({wakeFd_, POLLIN, 0});
-    const int timeout = backend_->CollectPollFds(fds);
+    int timeout = -1;
+    for (std::size_t i = 0; i < backends_.size(); ++i) {
+      starts[i] = fds.size();
+      const int wanted = backends_[i]->CollectPollFds(fds);
+      if (wanted >= 0 && (timeout < 0 || wanted < timeout)) timeout = wanted;
+    }
+    starts[backends_.size()] = fds.size();
     if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno != EINTR) {
         DebugLog(1, "poll: %s", std::strerror(errno));
@@ -146,11 +217,15 @@ void ServiceCore::Run() {
       uint64_t count;
       [[maybe_unused]] const ssize_t drained = ::read(wakeFd_, &count, sizeof count);
     }
-    EventQueue queue;
-    backend_->HandleReady(std::span<const pollfd>(fds).subspan(1), queue);
+    EventQueue queue(backendDevices_);
+    const std::span<const pollfd> all(fds);
+    for (std::size_t i = 0; i < backends_.size(); ++i) {
+      queue.SetBackend(i);
+      backends_[i]->HandleReady(all.subspan(starts[i], starts[i + 1] - starts[i]), queue);
+    }
     Dispatch(queue.events);
   }
-  backend_->Stop();
+  for (const auto& backend : backends_) backend->Stop();
   {
     std::lock_guard lock(mutex_);
     exited_ = true;
@@ -256,13 +331,20 @@ uint32_t ServiceCore::CountLocked(const DeviceUnit& unit) const {
   return count;
 }
 
-std::optional<std::pair<uint64_t, std::size_t>> ServiceCore::TargetLocked(
-    const DeviceUnit& unit) const {
-  std::optional<std::pair<uint64_t, std::size_t>> target;
-  ForEachAddressed(unit, devices_, [&target](const DeviceInfo& device, std::size_t interface) {
-    if (!target) target.emplace(device.id, interface);
+std::optional<ServiceCore::Route> ServiceCore::TargetLocked(const DeviceUnit& unit) const {
+  std::optional<Route> target;
+  ForEachAddressed(unit, devices_, [&](const DeviceInfo& device, std::size_t interface) {
+    const std::size_t backend = BackendOf(device.id);
+    if (target || backend >= backends_.size()) return;
+    target = Route{backends_[backend].get(), BackendDeviceId(device.id), interface};
   });
   return target;
+}
+
+std::optional<ServiceCore::Route> ServiceCore::Target(const DeviceUnit& unit) {
+  std::lock_guard lock(mutex_);
+  if (stopRequested_) return std::nullopt;
+  return TargetLocked(unit);
 }
 
 int ServiceCore::DeviceCount(const DeviceUnit& unit) {
@@ -272,31 +354,21 @@ int ServiceCore::DeviceCount(const DeviceUnit& unit) {
 
 std::size_t ServiceCore::Write(const DeviceUnit& unit, const unsigned char* data,
                                std::size_t length, std::size_t reportSize) {
-  std::optional<std::pair<uint64_t, std::size_t>> target;
-  {
-    std::lock_guard lock(mutex_);
-    if (!stopRequested_) target = TargetLocked(unit);
-  }
+  const std::optional<Route> target = Target(unit);
   if (!target) return 0;
-  return backend_->Send(target->first, target->second, data, length, reportSize);
+  return target->backend->Send(target->deviceId, target->interfaceIndex, data, length, reportSize);
 }
 
 int ServiceCore::GetFeature(const DeviceUnit& unit, unsigned char* buffer, std::size_t capacity) {
-  std::optional<std::pair<uint64_t, std::size_t>> target;
-  {
-    std::lock_guard lock(mutex_);
-    if (!stopRequested_) target = TargetLocked(unit);
-  }
-  return target ? backend_->GetFeature(target->first, target->second, buffer, capacity) : -1;
+  const std::optional<Route> target = Target(unit);
+  if (!target) return -1;
+  return target->backend->GetFeature(target->deviceId, target->interfaceIndex, buffer, capacity);
 }
 
 int ServiceCore::SetFeature(const DeviceUnit& unit, const unsigned char* data, std::size_t length) {
-  std::optional<std::pair<uint64_t, std::size_t>> target;
-  {
-    std::lock_guard lock(mutex_);
-    if (!stopRequested_) target = TargetLocked(unit);
-  }
-  return target ? backend_->SetFeature(target->first, target->second, data, length) : -1;
+  const std::optional<Route> target = Target(unit);
+  if (!target) return -1;
+  return target->backend->SetFeature(target->deviceId, target->interfaceIndex, data, length);
 }
 
 uint32_t ServiceCore::AddStandingRead(const DeviceUnit& unit, DeviceCallback cb, uint32_t tag) {

@@ -1,7 +1,13 @@
 // The request/dispatch core of the library: standing requests, the device
-// snapshot they are matched against, and the library thread that drives a
-// DeviceBackend and hands its events to callbacks. Knows nothing about which
-// backend it drives.
+// snapshot they are matched against, and the library thread that drives the
+// DeviceBackends and hands their events to callbacks. Knows nothing about
+// which backends it drives.
+//
+// The device list is each backend's own list (sorted by name) one after the
+// other, in the order the backends were given. Device ids are the core's:
+// the backend's position in the top byte and the backend's id below it, so
+// two backends never hand out the same id, and every call taking a device
+// goes to the backend that owns it, with the backend's own id.
 #pragma once
 
 #include <chrono>
@@ -25,12 +31,13 @@ uint32_t NewRequestId();
 
 class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
  public:
-  explicit ServiceCore(std::unique_ptr<DeviceBackend> backend);
+  explicit ServiceCore(std::vector<std::unique_ptr<DeviceBackend>> backends);
   ~ServiceCore();
   ServiceCore(const ServiceCore&) = delete;
   ServiceCore& operator=(const ServiceCore&) = delete;
 
-  // Starts the backend (first discovery included) and the library thread.
+  // Starts the backends (first discovery included) and the library thread.
+  // A backend that cannot run is left out; false when none can.
   bool Start();
   // After Stop returns no callback runs any more, unless it was called from a
   // callback (the thread then finishes on its own once that returns) or
@@ -60,6 +67,13 @@ class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
   };
   struct QueuedEvent;
   class EventQueue;
+  // Where a call for a device goes: its backend, the backend's id for it, and
+  // the unit's interface on it.
+  struct Route {
+    DeviceBackend* backend = nullptr;
+    uint64_t deviceId = 0;
+    std::size_t interfaceIndex = 0;
+  };
 
   void Run();
   void Wake();
@@ -69,9 +83,13 @@ class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
               std::size_t length);
   uint32_t CountLocked(const DeviceUnit& unit) const;
   // The first device the unit addresses and the unit's interface on it.
-  std::optional<std::pair<uint64_t, std::size_t>> TargetLocked(const DeviceUnit& unit) const;
+  std::optional<Route> TargetLocked(const DeviceUnit& unit) const;
+  std::optional<Route> Target(const DeviceUnit& unit);
 
-  const std::unique_ptr<DeviceBackend> backend_;
+  // Fixed once Start returns: only the backends that started.
+  std::vector<std::unique_ptr<DeviceBackend>> backends_;
+  // Library thread (and Start): each backend's last list, with core ids.
+  std::vector<std::vector<DeviceInfo>> backendDevices_;
   int wakeFd_ = -1;
   std::thread thread_;
 

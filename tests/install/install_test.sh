@@ -50,14 +50,17 @@ timeout 60 "$bin/quorvane" --screenshot "$tmp/window.png" || fail "quorvane --sc
 # ... and starts into the tray and closes when told.
 "$bin/quorvane" --start &
 program=$!
-killed=0
-for _ in $(seq 100); do
-  if "$bin/quorvane" --kill >/dev/null 2>&1; then killed=1; break; fi
-  sleep 0.1
+# --kill ends quietly when no program runs yet: it is sent once this one
+# listens.
+for _ in $(seq 200); do
+  [[ -n "$(find "$tmp/run" -name '*.socket' -type s 2>/dev/null)" ]] && break
+  sleep 0.05
 done
-if [[ $killed == 0 ]]; then
+"$bin/quorvane" --kill >/dev/null 2>&1 || fail "quorvane --kill"
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
   kill "$program"
-  fail "quorvane --kill did not reach the program"
+  fail "quorvane did not close when told"
 fi
 wait "$program" || fail "quorvane ended with status $?"
 echo "installed programs ran from $tmp/prefix"
