@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <string>
 
 #include "model/key_table.h"
+#include "settings/safe_format.h"
 #include "skin/color_static.h"
 #include "skin/control_style.h"
 #include "skin/report_ctrl.h"
@@ -162,6 +164,14 @@ std::unique_ptr<skin::CBaseDialog> BuildCompositeDialog(PreviewContext& context,
       auto* cycles = Placed(file, "FUNC_MACRO_CYCLES", new QLineEdit(QStringLiteral("1"), w));
       cycles->setAlignment(Qt::AlignCenter);
       AddLabel(w, file, "FUNC_MACRO_CYCLES_PROMPT", context.Text("MACRO_CYCLES"));
+      // The macro memory gauge, with a list that fits.
+      auto* memory = Placed(file, "FUNC_MACRO_MEMORY", new QProgressBar(w));
+      memory->setRange(0, 4096);
+      memory->setValue(236);
+      memory->setAlignment(Qt::AlignCenter);
+      memory->setFormat(QString::fromStdString(settings::FormatWithIntegers(
+          context.Text("EXTRA_MACRO_MEMORY").toStdString(), {236, 4096, 168})));
+      AddLabel(w, file, "FUNC_MACRO_MEMORY_TEXT", QString());
       break;
     }
     case CompositePage::kMultimedia: {
