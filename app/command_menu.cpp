@@ -26,9 +26,11 @@ QMenu* PopupCommandMenu(QWidget* parent, const QString& name,
       action->setChecked(true);
     }
     const int command = entry.command;
-    // Queued: the menu is closed before the command runs its dialogs.
+    // Queued, so the command runs after the menu has finished with the
+    // event that chose it; on the parent, which outlives the menu: a closed
+    // menu deletes itself, and a queued call to a deleted object is lost.
     QObject::connect(
-        action, &QAction::triggered, menu, [onCommand, command] { onCommand(command); },
+        action, &QAction::triggered, parent, [onCommand, command] { onCommand(command); },
         Qt::QueuedConnection);
   }
   menu->popup(at);

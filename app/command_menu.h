@@ -1,7 +1,8 @@
 // The main window's popup menus of commands: its menu (Restore, Backup, the
 // firmware update, About, Exit) and the profile menu. A menu pops up at the
-// cursor without blocking, sends the chosen entry's command to the window
-// and goes away when closed.
+// cursor without blocking and goes away when closed (deleted later, never in
+// its own signal); the chosen entry's command runs afterwards, from the
+// event loop, whether it was chosen by a click or by the keyboard.
 #pragma once
 
 #include <QPoint>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -33,6 +34,11 @@ inline constexpr int kMenuButton = 1139;
 // Hidden: the profile menu at the cursor.
 inline constexpr int kProfileMenuControl = 1009;
 inline constexpr int kSwitchButton = 1144;
+
+// The four-character codes of the main window's own messages.
+inline constexpr uint32_t kCodeInit = 0x494E4954;      // "INIT"
+inline constexpr uint32_t kCodeKill = 0x4C4C494B;      // "KILL"
+inline constexpr uint32_t kCodeLanguage = 0x4C414E47;  // "LANG"
 
 // The main window's four shared pictures, by their role. The buttons keep
 // the pointers: the pictures must outlive them.

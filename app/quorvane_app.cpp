@@ -53,7 +53,6 @@ std::optional<int> CQuorvaneApp::Start(const StartOptions& options) {
   CQuorvaneDlg::Options windowOptions;
   windowOptions.programFolder = programFolder_;
   windowOptions.startInTray = options.start;
-  windowOptions.screenshot = options.screenshot;
   windowOptions.closed = [this] {
     instance_.Release();
     QCoreApplication::exit(0);

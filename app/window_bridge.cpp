@@ -2,49 +2,73 @@
 
 #include <QThread>
 #include <string>
+#include <vector>
+
+#include "device/thread_rules.h"
 
 namespace app {
 
-WindowBridge::WindowBridge(platform::WindowInterface& window, QObject* parent)
-    : QObject(parent), window_(window) {}
+WindowBridge::WindowBridge(platform::WindowInterface& window, lighting::KeyView& keys,
+                           QObject* parent)
+    : QObject(parent), window_(window), keys_(keys) {}
 
 bool WindowBridge::OnWindowThread() const {
   return QThread::currentThread() == thread();
 }
 
-void WindowBridge::Send(const std::function<void()>& call) const {
+bool WindowBridge::Send(const char* what, const std::function<void()>& call) const {
+  if (closing_) return false;
   if (OnWindowThread()) {
     call();
-    return;
+    return true;
   }
-  QMetaObject::invokeMethod(const_cast<WindowBridge*>(this), call, Qt::BlockingQueuedConnection);
+  if (!device::WaitingForWindowAllowed()) {
+    device::CheckWaitingForWindowAllowed(what);
+    return false;
+  }
+  QMetaObject::invokeMethod(
+      const_cast<WindowBridge*>(this),
+      [this, &call] {
+        if (!closing_) call();
+      },
+      Qt::BlockingQueuedConnection);
+  return true;
 }
 
 void WindowBridge::Post(std::function<void()> call) const {
   if (OnWindowThread()) {
-    call();
+    if (!closing_) call();
     return;
   }
-  QMetaObject::invokeMethod(const_cast<WindowBridge*>(this), std::move(call), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      const_cast<WindowBridge*>(this),
+      [this, call = std::move(call)] {
+        if (!closing_) call();
+      },
+      Qt::QueuedConnection);
 }
 
 platform::MessageAnswer WindowBridge::ShowMessage(std::string_view text,
                                                   platform::MessageButtons buttons, bool topmost) {
-  platform::MessageAnswer answer = platform::MessageAnswer::kOk;
+  // Nobody to ask: a question is answered No, so nothing more is done.
+  platform::MessageAnswer answer = buttons == platform::MessageButtons::kOk
+                                       ? platform::MessageAnswer::kOk
+                                       : platform::MessageAnswer::kNo;
   // The text may live on the caller's stack only as long as the call.
   const std::string copy(text);
-  Send([&] { answer = window_.ShowMessage(copy, buttons, topmost); });
+  Send("a message box", [&] { answer = window_.ShowMessage(copy, buttons, topmost); });
   return answer;
 }
 
 void WindowBridge::SetApplyPending(bool pending) {
+  if (pending) ++editGeneration_;
+  applyPending_ = pending;
   Post([this, pending] { window_.SetApplyPending(pending); });
 }
 
-bool WindowBridge::IsApplyPending() const {
-  bool pending = false;
-  Send([&] { pending = window_.IsApplyPending(); });
-  return pending;
+void WindowBridge::ClearApplyPendingIf(uint64_t generation) {
+  if (editGeneration_ != generation) return;
+  SetApplyPending(false);
 }
 
 void WindowBridge::RunApplyCommand() {
@@ -52,11 +76,20 @@ void WindowBridge::RunApplyCommand() {
     applyRunner_();
     return;
   }
-  Send([this] { window_.RunApplyCommand(); });
+  Send("the Apply command", [this] { window_.RunApplyCommand(); });
 }
 
-void WindowBridge::RefreshKeyButton(int area, int entry) {
-  Post([this, area, entry] { window_.RefreshKeyButton(area, entry); });
+void WindowBridge::RefreshKeyButton(int area, int /*entry*/) {
+  // A reset of a whole profile refreshes a hundred keys: one redraw.
+  redrawArea_ = area;
+  if (redrawQueued_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        redrawQueued_ = false;
+        if (!closing_) window_.RefreshKeyButton(redrawArea_, 0);
+      },
+      Qt::QueuedConnection);
 }
 
 void WindowBridge::ShowAssignments(int area) {
@@ -64,13 +97,22 @@ void WindowBridge::ShowAssignments(int area) {
 }
 
 void WindowBridge::SendWindowMessage(const platform::WindowMessage& message) {
-  Send([this, message] { window_.SendWindowMessage(message); });
+  if (!device::WaitingForWindowAllowed()) {
+    device::CheckWaitingForWindowAllowed("a sent window message");
+    PostWindowMessage(message);
+    return;
+  }
+  Send("a sent window message", [this, message] { window_.SendWindowMessage(message); });
 }
 
 void WindowBridge::PostWindowMessage(const platform::WindowMessage& message) {
   // Even on the window's own thread a posted message waits its turn.
   QMetaObject::invokeMethod(
-      this, [this, message] { window_.PostWindowMessage(message); }, Qt::QueuedConnection);
+      this,
+      [this, message] {
+        if (!closing_) window_.PostWindowMessage(message);
+      },
+      Qt::QueuedConnection);
 }
 
 void WindowBridge::HideWindow() {
@@ -83,13 +125,13 @@ void WindowBridge::SetTrayIcon(int mode, int icon) {
 
 bool WindowBridge::IsKeyAssignmentOpen() const {
   bool open = false;
-  Send([&] { open = window_.IsKeyAssignmentOpen(); });
+  Send("a question to the window", [&] { open = window_.IsKeyAssignmentOpen(); });
   return open;
 }
 
 bool WindowBridge::ProfileManagerHasUnappliedChanges() const {
   bool changes = false;
-  Send([&] { changes = window_.ProfileManagerHasUnappliedChanges(); });
+  Send("a question to the window", [&] { changes = window_.ProfileManagerHasUnappliedChanges(); });
   return changes;
 }
 
@@ -113,6 +155,24 @@ void WindowBridge::StartTimer(int id, int periodMilliseconds) {
 
 void WindowBridge::SetTrayActivity(bool active) {
   Post([this, active] { window_.SetTrayActivity(active); });
+}
+
+void WindowBridge::ShowFrame(int controlId, lighting::Colour colour) {
+  Post([this, controlId, colour] { keys_.ShowFrame(controlId, colour); });
+}
+
+void WindowBridge::ClearFrame(int controlId) {
+  Post([this, controlId] { keys_.ClearFrame(controlId); });
+}
+
+void WindowBridge::ShowFrames(std::span<const lighting::KeyView::FrameChange> changes) {
+  Post([this, copy = std::vector<lighting::KeyView::FrameChange>(changes.begin(), changes.end())] {
+    keys_.ShowFrames(copy);
+  });
+}
+
+void WindowBridge::PreviewAnimating(bool on) {
+  Post([this, on] { keys_.PreviewAnimating(on); });
 }
 
 }  // namespace app

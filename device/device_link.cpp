@@ -8,6 +8,7 @@
 #include "device/keyboard_sequence.h"
 #include "device/report_packet.h"
 #include "device/result_codes.h"
+#include "device/thread_rules.h"
 
 namespace device {
 namespace {
@@ -17,6 +18,8 @@ std::atomic<DeviceLink*> activeLink{nullptr};
 }  // namespace
 
 extern "C" int QuorvaneDeviceCallback(const DeviceEvent* event) {
+  // This thread delivers the replies the other threads wait for.
+  const CallbackScope scope;
   DeviceLink* link = activeLink.load(std::memory_order_acquire);
   if (link != nullptr && event != nullptr) link->HandleEvent(*event);
   return 1;
@@ -74,6 +77,7 @@ void DeviceLink::ClearBusy() {
 int DeviceLink::Transaction(const uint8_t* request, std::size_t length, uint8_t* reply,
                             std::size_t capacity, std::size_t* replyCount) {
   if (replyCount != nullptr) *replyCount = 0;
+  CheckKeyboardAllowed("a keyboard transaction");
   KeyboardSequence sequence(*this);
   if (!sequence.held()) return sequence.result();
   std::lock_guard serial(transactionMutex_);
@@ -129,6 +133,7 @@ int DeviceLink::Transaction(const uint8_t* request, std::size_t length, uint8_t*
 }
 
 int DeviceLink::WriteWithoutReply(const uint8_t* request, std::size_t length) {
+  CheckKeyboardAllowed("a write to the keyboard");
   ReportPacket packet{};
   std::copy_n(request, std::min(length, kReportSize), packet.begin());
   const uint32_t sum =

@@ -1,8 +1,11 @@
 #include "device/keyboard_sequence.h"
 
+#include "device/thread_rules.h"
+
 namespace device {
 
 KeyboardSequence::KeyboardSequence(DeviceLink& link) : lock_(link.keyboardLock()) {
+  CheckKeyboardAllowed("holding the keyboard");
   if (lock_ == nullptr) return;
   switch (lock_->Acquire([&link] { return link.Stopping() != StopRequest::kNone; })) {
     case KeyboardLock::Result::kHeld:

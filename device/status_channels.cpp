@@ -1,6 +1,7 @@
 #include "device/status_channels.h"
 
 #include "device/device_units.h"
+#include "device/thread_rules.h"
 
 namespace device {
 
@@ -56,6 +57,7 @@ void StatusChannels::QueuePresence(int count) {
 }
 
 void StatusChannels::RunPresenceWorker() {
+  ForbidWaitingForWindowOnThisThread("the presence worker");
   std::unique_lock lock(queueMutex_);
   for (;;) {
     queueWake_.wait(lock, [this] { return stopping_ || !presenceQueue_.empty(); });
@@ -99,7 +101,9 @@ void StatusChannels::ChangeBank() {
   uint32_t id = 0;
   link_.api().RequestStatusWrite(&unit, callback, kIndicatorChannelTag, report, 2, sum, &id);
   indicatorRequestId_ = id;
-  window_.SendWindowMessage({platform::kMsgIndicator, platform::kCodeIndicator, 0});
+  // Posted: this runs on the callback thread, which must never wait for the
+  // window (the window may be waiting for a reply only this thread delivers).
+  window_.PostWindowMessage({platform::kMsgIndicator, platform::kCodeIndicator, 0});
   window_.ShowGKeyBank(indicator_ & 1);
 }
 

@@ -156,8 +156,8 @@ void CompositeDialog::OnInitDialog() {
     std::lock_guard lock(host_.store->mutex());
     return host_.store->MacroIsReferenced(macro);
   };
-  macroHost.askYesNo = host_.askYesNo;
-  macroHost.tell = host_.tell;
+  macroHost.askYesNo = host_.services.ask;
+  macroHost.tell = host_.services.tell;
   macroHost.tick = [] {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())

@@ -20,6 +20,7 @@
 #include "editors/macro_page.h"
 #include "model/config_store.h"
 #include "skin/base_dialog.h"
+#include "skin/window_services.h"
 
 namespace editors {
 
@@ -39,9 +40,8 @@ struct CompositeHost {
   std::function<void(bool macrosChanged)> applied;
   // Where key buttons are redrawn when keys lose a deleted macro.
   platform::WindowInterface* window = nullptr;
-  // A question with Yes and No (No the default), and a message.
-  std::function<bool(const QString&)> askYesNo;
-  std::function<void(const QString&)> tell;
+  // Messages and questions.
+  skin::WindowServices services;
   // The bytes the keyboard holds for macros; 0 when not known.
   std::function<uint32_t()> macroCapacity;
   // Starts a desktop on-screen keyboard; false when there is none.

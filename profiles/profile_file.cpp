@@ -262,10 +262,8 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
   }
 }
 
-int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path,
+int SaveProfileFile(model::ConfigStore& store, bool /*takeLock*/, const std::string& path,
                     std::string* error) {
-  std::unique_lock lock(store.mutex(), std::defer_lock);
-  if (takeLock) lock.lock();
   try {
     std::vector<uint8_t> bytes;
     if (!SerializeProfile(store, &bytes)) {

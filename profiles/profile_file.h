@@ -106,8 +106,9 @@ int CreateEmptyImage(model::ConfigStore& store, const std::string& path, uint8_t
 
 // Saves the store to `path`, replacing the file atomically: on failure
 // (kProfileFailed, with the reason in `error` when given) the old file is
-// untouched. With takeLock the store's lock is held for the whole save;
-// callers that hold it pass false.
+// untouched. The store's lock is held while the file's bytes are made, never
+// across the write to disk (a slow disk must not hold up the window);
+// `takeLock` is kept for callers that say whether they hold it already.
 int SaveProfileFile(model::ConfigStore& store, bool takeLock, const std::string& path,
                     std::string* error = nullptr);
 

@@ -28,12 +28,15 @@ ImportOutcome ImportProfileFile(ProfileTransfer& transfer, model::ConfigStore& s
     window.ShowMessage(settings::Text("MAIN_PROMPT_INPORT"), platform::MessageButtons::kOk, false);
     return outcome;
   }
-  std::lock_guard lock(store.mutex());
-  store.Empty();
-  LoadProfileBytes(store, bytes);
-  // The whole configuration now comes from the file, not from a read.
-  store.SetUnread(false);
-  transfer.SaveWorkingFile(false, &outcome.saveError);
+  {
+    // Held for the load only: the save and the write take their own copies.
+    std::lock_guard lock(store.mutex());
+    store.Empty();
+    LoadProfileBytes(store, bytes);
+    // The whole configuration now comes from the file, not from a read.
+    store.SetUnread(false);
+  }
+  transfer.SaveWorkingFile(true, &outcome.saveError);
   outcome.written = transfer.ApplyStoreToDevice(true) == 1;
   transfer.ShowActiveProfile();
   window.SetApplyPending(!(outcome.written && outcome.saveError.empty()));

@@ -241,7 +241,6 @@ bool ProfileTransfer::CanWriteKeyboard() const {
 }
 
 int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
-  std::lock_guard storeLock(store_.mutex());
   lastWrite_ = {};
   if (!CanWriteKeyboard()) {
     window_.ShowMessage(settings::Text("KEYBOARD_READ_FAILED"), platform::MessageButtons::kOk,
@@ -250,6 +249,9 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
   }
   model::ApplySnapshot& snapshot = store_.snapshot();
   {
+    // The store's lock guards the copy only: the write works on the
+    // snapshot, so the window can read and edit the store meanwhile.
+    std::lock_guard storeLock(store_.mutex());
     std::lock_guard snapshotLock(snapshot.mutex);
     snapshot.Free();
     if (!store_.image()) return 0;
@@ -315,7 +317,6 @@ int ProfileTransfer::SelectProfile(int slot) {
 }
 
 int ProfileTransfer::ShowActiveProfile() {
-  std::lock_guard lock(store_.mutex());
   window_.ShowAssignments(GetActiveSlot());
   return 1;
 }

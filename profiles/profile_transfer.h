@@ -54,7 +54,10 @@ class ProfileTransfer {
   std::string WorkingFilePath(int slot) const;
 
   // The keyboard's active profile (cached), -1 when unknown and unreadable.
+  // Reads the keyboard when nothing is cached: never on the window's thread.
   int GetActiveSlot();
+  // The cached active profile, -1 when unknown; never touches the keyboard.
+  int CachedActiveSlot() const { return activeSlot_; }
   // Switches the keyboard's active profile. Negative slots do nothing; the
   // keyboard has no slot 3 and above, so those are refused with a message.
   // The read and the write of the settings block hold the keyboard.
@@ -80,7 +83,8 @@ class ProfileTransfer {
   // succeeds. LastReadProblem says why.
   int ReloadFromDevice(bool keepApplyState);
   const std::string& LastReadProblem() const { return lastReadProblem_; }
-  // Store → snapshot → keyboard; the caller holds the store's lock. Refused
+  // Store → snapshot → keyboard; the store's lock is held only while the
+  // snapshot is taken, never across the write. Refused
   // (0, "KEYBOARD_READ_FAILED" shown) while the store is unread or the
   // keyboard's default map and macro capacity are unknown. After a write of
   // all three profiles has failed, a write of the active one writes all

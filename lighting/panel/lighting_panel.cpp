@@ -271,7 +271,7 @@ bool LightingPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void LightingPanel::Change(std::function<void()> change, std::function<void()> after) {
   auto view = std::make_shared<PanelView>();
-  hooks_.run(
+  hooks_.services.run(
       [this, change = std::move(change), view] {
         change();
         *view = TakeView();
@@ -303,7 +303,7 @@ PanelView LightingPanel::TakeView() const {
 
 void LightingPanel::Read(int slot, bool loadLayouts) {
   auto view = std::make_shared<PanelView>();
-  hooks_.run(
+  hooks_.services.run(
       [this, slot, loadLayouts, view] {
         int edited = slot;
         if (slot == kEditedSlot) edited = core_.state->editedSlot;

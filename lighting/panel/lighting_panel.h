@@ -27,6 +27,7 @@
 #include "lighting/lighting_state.h"
 #include "lighting/panel/effect_preview.h"
 #include "lighting/panel/panel_view.h"
+#include "skin/window_services.h"
 
 class QComboBox;
 class QWidget;
@@ -73,14 +74,13 @@ class LightingPanel : public QObject {
   Q_OBJECT
 
  public:
-  // Device work: `job` on the device worker, then `done` on the window's
-  // thread, in the order handed over.
-  using Runner = std::function<void(std::function<void()> job, std::function<void()> done)>;
   // The window's pictures by file name (ends the program when one is missing).
   using Pictures = std::function<QPixmap(const std::string& name)>;
 
   struct Hooks {
-    Runner run;
+    // Device work (`run`): the job on the device worker, then its
+    // completion on the window's thread, in the order handed over.
+    skin::WindowServices services;
     // On the worker: the keyboard's active profile, -1 when unknown.
     std::function<int()> activeSlot;
     // On the worker: makes the keyboard's active profile the edited one,

@@ -127,7 +127,7 @@ void CQuorvane_DlgProfile::Open() {
   // One working file serves all three profiles.
   for (int slot = 0; slot < 3; ++slot)
     AppendRow(QFile::decodeName(host_.transfer->WorkingFilePath(slot).c_str()));
-  const int active = host_.transfer->GetActiveSlot();
+  const int active = host_.activeSlot ? host_.activeSlot() : -1;
   if (active != -1) list_->SetRowStates(active, skin::CReportCtrl::kStateChecked);
   EnableApply(false);
   open_ = true;
@@ -173,8 +173,8 @@ QString CQuorvane_DlgProfile::ChooseProfileFile(bool save) {
   // A row names its file by folder and name, the suffix understood: a file
   // named otherwise would be listed as another one.
   if (!file.fileName().endsWith(QLatin1String(kSuffix))) {
-    if (host_.tell)
-      host_.tell(QString::fromStdString(settings::FormatWithString(
+    if (host_.services.tell)
+      host_.services.tell(QString::fromStdString(settings::FormatWithString(
           settings::Text("EXTRA_PROFILE_NAME_NOT_FWC"), QFile::encodeName(chosen).toStdString())));
     return {};
   }
@@ -189,8 +189,8 @@ void CQuorvane_DlgProfile::AddProfile() {
   const std::string file = QFile::encodeName(path).toStdString();
   std::string error;
   if (CreateEmptyImage(*host_.store, file, 0, false, &error) != kProfileOk) {
-    if (host_.tell)
-      host_.tell(QString::fromStdString(settings::FormatWithString(
+    if (host_.services.tell)
+      host_.services.tell(QString::fromStdString(settings::FormatWithString(
           settings::Text("EXTRA_BACKUP_FAILED"), "cannot write " + file + ": " + error)));
     return;
   }
@@ -232,14 +232,14 @@ bool CQuorvane_DlgProfile::SaveList() {
 void CQuorvane_DlgProfile::ApplyChanges(bool thenClose) {
   if (applying_ || list_ == nullptr) return;
   if (!SaveList()) {
-    if (host_.tell) host_.tell(Text("EXTRA_PROFILE_LIST_NOT_SAVED"));
+    if (host_.services.tell) host_.services.tell(Text("EXTRA_PROFILE_LIST_NOT_SAVED"));
     return;
   }
   const int slot = list_->FindNextRow(-1, skin::CReportCtrl::kStateChecked);
   // The keyboard is read again below, which drops the main window's
   // unapplied changes: they go to the keyboard first when the user says so.
-  if (host_.applyPending && host_.applyPending() && host_.askYesNo &&
-      host_.askYesNo(Text("PROFILE_SELECT_PROMPT")) && host_.applyMainWindow)
+  if (host_.applyPending && host_.applyPending() && host_.services.ask &&
+      host_.services.ask(Text("PROFILE_SELECT_PROMPT")) && host_.applyMainWindow)
     host_.applyMainWindow();
   applying_ = true;
   list_->setEnabled(false);
@@ -247,7 +247,7 @@ void CQuorvane_DlgProfile::ApplyChanges(bool thenClose) {
   auto result = std::make_shared<int>(device::kResultOk);
   const QPointer<CQuorvane_DlgProfile> self(this);
   const int opening = opening_;
-  host_.run(
+  host_.services.run(
       [transfer, slot, result] {
         // Rows past the third are no profile of the keyboard: the core
         // refuses them with its message and sends nothing.
@@ -269,8 +269,8 @@ void CQuorvane_DlgProfile::Applied(int opening, bool thenClose, int result) {
   if (host_.applied) host_.applied();
   if (result != device::kResultOk) {
     // Not switched: the dialog stays as it is, to apply again.
-    if (host_.tell)
-      host_.tell(
+    if (host_.services.tell)
+      host_.services.tell(
           Text(result == device::kResultKeyboardBusy ? "KEYBOARD_BUSY" : "KEYBOARD_WRITE_FAILED"));
     return;
   }
@@ -311,7 +311,7 @@ void CQuorvane_DlgProfile::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_F1) {
     event->accept();
-    if (host_.help) host_.help();
+    if (host_.services.help) host_.services.help();
     return;
   }
   skin::CBaseDialog::keyPressEvent(event);

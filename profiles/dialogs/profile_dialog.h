@@ -19,6 +19,7 @@
 #include "skin/base_dialog.h"
 #include "skin/png_button.h"
 #include "skin/report_ctrl.h"
+#include "skin/window_services.h"
 
 namespace profiles {
 
@@ -29,11 +30,10 @@ struct ProfileHost {
   ProfileTransfer* transfer = nullptr;
   // The store the empty-file writer is given; a new file does not touch it.
   model::ConfigStore* store = nullptr;
-  // A message with OK, and a question with Yes and No (No the default).
-  std::function<void(const QString&)> tell;
-  std::function<bool(const QString&)> askYesNo;
-  // Runs `work` off the window's thread, then `done` on it.
-  std::function<void(std::function<void()> work, std::function<void()> done)> run;
+  // Device work, messages, questions and the help.
+  skin::WindowServices services;
+  // The keyboard's active profile as last read; never reads the keyboard.
+  std::function<int()> activeSlot;
   // The main window's own unapplied changes, and its Apply (queued on the
   // device worker ahead of what is run afterwards).
   std::function<bool()> applyPending;
@@ -43,8 +43,6 @@ struct ProfileHost {
   // After Apply has switched and read the keyboard: the main window shows
   // its active profile.
   std::function<void()> applied;
-  // Opens the help.
-  std::function<void()> help;
 };
 
 class CQuorvane_DlgProfile : public skin::CBaseDialog {

@@ -115,56 +115,56 @@ void CQuorvane_DlgUpdate::BackUp() {
   if (path.isEmpty()) return;
   busy_ = true;
   auto written = std::make_shared<bool>(false);
-  host_.run([this, path, written] { *written = host_.backUp(path.toStdString()); },
-            [this, written] {
-              busy_ = false;
-              host_.tell(*written ? kBackupDone : kBackupFailed);
-            });
+  host_.services.run([this, path, written] { *written = host_.backUp(path.toStdString()); },
+                     [this, written] {
+                       busy_ = false;
+                       host_.services.tell(*written ? kBackupDone : kBackupFailed);
+                     });
 }
 
 void CQuorvane_DlgUpdate::StartUpdate() {
   if (busy_) return;
   const QFileInfo updater(updaterPath_);
   if (updaterPath_.isEmpty() || !updater.isFile()) {
-    host_.tell(kNoUpdater);
+    host_.services.tell(kNoUpdater);
     return;
   }
   // Checked before the keyboard leaves: an updater that cannot run would
   // leave it in its boot loader.
   if (!updater.isExecutable()) {
-    host_.tell(kCannotStart);
+    host_.services.tell(kCannotStart);
     return;
   }
   busy_ = true;
   auto handOff = std::make_shared<HandOff>();
-  host_.run([this, handOff] { *handOff = host_.handOver(); },
-            [this, handOff] {
-              busy_ = false;
-              switch (handOff->outcome) {
-                case HandOff::Outcome::kBackupFailed:
-                  host_.tell(kBackupFailed);
-                  return;
-                case HandOff::Outcome::kBootRefused:
-                  host_.tell(kBootRefused);
-                  return;
-                case HandOff::Outcome::kLeft:
-                  break;
-              }
-              const QString program = updaterPath_;
-              updaterPath_.clear();
-              ShowPath();
-              // In the package folder, where updaters expect their files;
-              // without one, in the updater's own folder.
-              const QString folder = QFileInfo(PackageFolder()).isDir()
-                                         ? PackageFolder()
-                                         : QFileInfo(program).absolutePath();
-              if (!QProcess::startDetached(program, {}, folder)) {
-                host_.tell(kCannotStart);
-                return;
-              }
-              OnCancel();
-              if (host_.updateStarted) host_.updateStarted(handOff->backupPath);
-            });
+  host_.services.run([this, handOff] { *handOff = host_.handOver(); },
+                     [this, handOff] {
+                       busy_ = false;
+                       switch (handOff->outcome) {
+                         case HandOff::Outcome::kBackupFailed:
+                           host_.services.tell(kBackupFailed);
+                           return;
+                         case HandOff::Outcome::kBootRefused:
+                           host_.services.tell(kBootRefused);
+                           return;
+                         case HandOff::Outcome::kLeft:
+                           break;
+                       }
+                       const QString program = updaterPath_;
+                       updaterPath_.clear();
+                       ShowPath();
+                       // In the package folder, where updaters expect their files;
+                       // without one, in the updater's own folder.
+                       const QString folder = QFileInfo(PackageFolder()).isDir()
+                                                  ? PackageFolder()
+                                                  : QFileInfo(program).absolutePath();
+                       if (!QProcess::startDetached(program, {}, folder)) {
+                         host_.services.tell(kCannotStart);
+                         return;
+                       }
+                       OnCancel();
+                       if (host_.updateStarted) host_.updateStarted(handOff->backupPath);
+                     });
 }
 
 void CQuorvane_DlgUpdate::CancelUpdate() {

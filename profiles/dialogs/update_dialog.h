@@ -14,6 +14,7 @@
 #include "profiles/firmware_handoff.h"
 #include "skin/base_dialog.h"
 #include "skin/png_button.h"
+#include "skin/window_services.h"
 
 class QLabel;
 
@@ -23,10 +24,8 @@ inline constexpr int kUpdateTemplate = 149;
 
 // What the dialog needs of the main window.
 struct UpdateHost {
-  // A message with OK.
-  std::function<void(const QString&)> tell;
-  // Runs `work` off the window's thread, then `done` on it.
-  std::function<void(std::function<void()> work, std::function<void()> done)> run;
+  // Device work and messages.
+  skin::WindowServices services;
   // Saves the working configuration to a profile file; true when written.
   // Runs off the window's thread.
   std::function<bool(const std::string& path)> backUp;

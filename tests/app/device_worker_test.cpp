@@ -53,7 +53,8 @@ TEST(DeviceWorkerTest, JobsRunInOrderOffTheWindowsThreadAndFinishOnIt) {
 
 TEST(DeviceWorkerTest, EndingWhileAJobWaitsForTheWindowDoesNotHang) {
   testsupport::RecordingWindow window;
-  app::WindowBridge bridge(window);
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
   std::atomic<bool> sent = false;
   {
     app::DeviceWorker worker;

@@ -22,6 +22,7 @@
 #include "model/macro_area.h"
 #include "settings/app_settings.h"
 #include "settings/language_table.h"
+#include "skin/message_box.h"
 #include "tests/app/window_on_keyboard.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
@@ -124,11 +125,11 @@ TEST_F(KeyDialogTest, ARecordedMacroReachesTheKeyboardWithItsPausesAndName) {
     editors::MacroPage& page = dialog->macroPage();
     if (page.selected() == nullptr) page.AddMacro();
     ASSERT_NE(page.selected(), nullptr);
-    app::SetMessageSeam([](const QString&, const QString&, QMessageBox::StandardButtons) {
+    skin::SetMessageSeam([](const QString&, const QString&, QMessageBox::StandardButtons) {
       return QMessageBox::Yes;
     });
     page.ClearActions();
-    app::SetMessageSeam({});
+    skin::SetMessageSeam({});
     page.SetRecordDelay(measure);
     EXPECT_EQ(settings::ApplicationSettings(settings::UserRegistry())
                   .ReadRecordDelayOption(settings::LanguageIndex()),
@@ -166,7 +167,7 @@ TEST_F(KeyDialogTest, TheHundredAndFirstMacroIsRefusedAndIdsAreReusedLowestFirst
   editors::MacroPage& page = dialog->macroPage();
   std::vector<QString> told;
   while (page.macros().size() < 100) page.AddMacro();
-  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     told.push_back(text);
     return QMessageBox::Ok;
   });
@@ -184,7 +185,7 @@ TEST_F(KeyDialogTest, TheHundredAndFirstMacroIsRefusedAndIdsAreReusedLowestFirst
   EXPECT_EQ(page.selected()->Id(), 3);
   page.AddMacro();
   EXPECT_EQ(page.selected()->Id(), 7);
-  app::SetMessageSeam({});
+  skin::SetMessageSeam({});
   dialog->Control(2)->click();  // Cancel: nothing of it kept
   EXPECT_FALSE(window_->IsApplyPending());
 }
@@ -217,7 +218,7 @@ TEST_F(KeyDialogTest, ActionCellsAreEditedOnScreenWithThePauseRules) {
   };
 
   std::vector<QString> told;
-  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     told.push_back(text);
     return QMessageBox::Ok;
   });
@@ -264,7 +265,7 @@ TEST_F(KeyDialogTest, ActionCellsAreEditedOnScreenWithThePauseRules) {
   page.BeginEdit(0, 3);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], settings::Text("MACRO_ACTION_ERR_MODIFY").c_str());
-  app::SetMessageSeam({});
+  skin::SetMessageSeam({});
 
   const std::u16string name = page.selected()->Name();
   OkAndApply(dialog);
@@ -389,12 +390,12 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
   };
   auto switchTo = [](int slot) {
     window_->OnCommand(app::kFirstProfileButton + slot);
-    EXPECT_TRUE(ProcessUntil(
-        [&] { return !window_->busy() && window_->transfer().GetActiveSlot() == slot; }));
+    EXPECT_TRUE(
+        ProcessUntil([&] { return !window_->busy() && window_->session().ActiveSlot() == slot; }));
   };
   std::vector<QString> asked;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
-  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     asked.push_back(text);
     return answer;
   });
@@ -456,7 +457,7 @@ TEST_F(KeyDialogTest, DeletingTheFirstMacroKeepsEveryProfilesMacroKeysOnTheirMac
   while (page.selected() != nullptr) page.DeleteSelectedMacro();
   EXPECT_EQ(page.macros().size(), 0u);
   EXPECT_EQ(OkAndApply(dialog), "020204");
-  app::SetMessageSeam({});
+  skin::SetMessageSeam({});
   const std::string after = sim_->Control("dump");
   EXPECT_TRUE(KeyboardMacros(after).empty());
   EXPECT_EQ(windowtest::Strings(after, "keymaps")[1].substr(mapB * 6, 6), "020205");

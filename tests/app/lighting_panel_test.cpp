@@ -21,6 +21,7 @@
 #include "platform/ini_file.h"
 #include "settings/language_table.h"
 #include "skin/bitmap_slider.h"
+#include "skin/message_box.h"
 #include "skin/png_button.h"
 #include "skin/skin_color_btn.h"
 #include "skin/window_message.h"
@@ -284,7 +285,7 @@ TEST_F(LightingPanelTest, RestoreDefaultsAsksThenResetsTheKeysAndTheLightingAndA
     std::lock_guard lock(window_->store().mutex());
     window_->store().SetAction(active, 0x1E, model::kActionDisabled, 0, 0);
   }
-  window_->SetApplyPending(true);
+  window_->session().SetApplyPending(true);
   window_->OnCommand(app::kApplyButton);
   Idle();
   const std::string assigned =
@@ -292,7 +293,7 @@ TEST_F(LightingPanelTest, RestoreDefaultsAsksThenResetsTheKeysAndTheLightingAndA
 
   std::vector<QString> asked;
   QMessageBox::StandardButton answer = QMessageBox::No;
-  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     asked.push_back(text);
     return answer;
   });
@@ -306,7 +307,7 @@ TEST_F(LightingPanelTest, RestoreDefaultsAsksThenResetsTheKeysAndTheLightingAndA
   answer = QMessageBox::Yes;
   window_->OnCommand(app::kDefaultButton);
   Idle();
-  app::SetMessageSeam({});
+  skin::SetMessageSeam({});
   const std::vector<int> bytes = Lighting();
   const auto defaults = lighting::DefaultRecordBytes();
   EXPECT_EQ(std::vector<int>(bytes.begin() + slot * 42, bytes.begin() + slot * 42 + 35),

@@ -15,6 +15,7 @@
 #include "model/button_table.h"
 #include "settings/app_settings.h"
 #include "settings/language_table.h"
+#include "skin/message_box.h"
 #include "skin/skin_layout.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/sim_process.h"
@@ -39,7 +40,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   settings::InstallLanguageTable(&languages);
   std::vector<QString> messages;
   QMessageBox::StandardButton answer = QMessageBox::Ok;
-  app::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
     messages.push_back(text);
     return answer;
   });
@@ -73,7 +74,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
     std::lock_guard lock(window->store().mutex());
     window->store().SetAction(2, 0x1E, model::kActionDisabled, 0, 0);
   }
-  window->SetApplyPending(true);
+  window->session().SetApplyPending(true);
   window->Control(app::kApplyButton)->click();
   ASSERT_TRUE(ProcessUntil([&] { return !window->IsApplyPending() && !window->busy(); }));
   const std::vector<std::string> maps = KeyMaps(sim.Control("dump"));
@@ -88,7 +89,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
     std::lock_guard lock(window->store().mutex());
     window->store().SetAction(2, 0x20, model::kActionDisabled, 0, 0);  // D
   }
-  window->SetApplyPending(true);
+  window->session().SetApplyPending(true);
   answer = QMessageBox::Yes;
   window->Control(app::kFirstProfileButton)->click();
   ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "active_profile") == "0"; }));
@@ -100,7 +101,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
     std::lock_guard lock(window->store().mutex());
     window->store().SetAction(0, 0x20, model::kActionDisabled, 0, 0);
   }
-  window->SetApplyPending(true);
+  window->session().SetApplyPending(true);
   answer = QMessageBox::No;
   window->Control(app::kFirstProfileButton + 2)->click();
   ASSERT_TRUE(ProcessUntil([&] { return Field(sim.Control("dump"), "active_profile") == "2"; }));
@@ -117,7 +118,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
     std::lock_guard lock(window->store().mutex());
     window->store().SetAction(2, 0x1F, model::kActionDisabled, 0, 0);
   }
-  window->SetApplyPending(true);
+  window->session().SetApplyPending(true);
   answer = QMessageBox::No;
   window->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
   ASSERT_EQ(messages.size(), 1u);
@@ -174,7 +175,7 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   window->Close();
   EXPECT_TRUE(closed);
   window.reset();
-  app::SetMessageSeam({});
+  skin::SetMessageSeam({});
   settings::InstallLanguageTable(nullptr);
 }
 

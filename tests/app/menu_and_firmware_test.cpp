@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "app/command_menu.h"
 #include "app/main_window.h"
@@ -17,6 +18,7 @@
 #include "settings/language_table.h"
 #include "settings/safe_format.h"
 #include "skin/file_chooser.h"
+#include "skin/message_box.h"
 #include "tests/app/window_on_keyboard.h"
 #include "tests/app/window_test_support.h"
 
@@ -27,7 +29,7 @@ using windowtest::ProcessUntil;
 class MenuAndFirmwareTest : public windowtest::WindowSuite {
  protected:
   void SetUp() override {
-    app::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    skin::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
       told_.push_back(text);
       return answer_;
     });
@@ -37,7 +39,7 @@ class MenuAndFirmwareTest : public windowtest::WindowSuite {
     });
   }
   void TearDown() override {
-    app::SetMessageSeam({});
+    skin::SetMessageSeam({});
     skin::SetFileChooserSeam({});
   }
 
@@ -253,7 +255,11 @@ TEST_F(MenuAndFirmwareTest, TheUpdateKeepsABackupAndOffersItWhenTheKeyboardComes
   Window()->Restore(Path("update-shift.fwc"));
   Idle();
   const std::string before = Configuration();
-  ASSERT_EQ(Window()->transfer().ReadDeviceToFile(Path("export.fwc")), 1);
+  // Read as another program would, off the window's thread.
+  ASSERT_EQ(std::async(std::launch::async,
+                       [] { return Window()->transfer().ReadDeviceToFile(Path("export.fwc")); })
+                .get(),
+            1);
   // A factory keyboard to come back as.
   testsupport::SimProcess factory(folder_->path() + "/sim2", "factory", Path("factory.state"));
   factory.Stop();

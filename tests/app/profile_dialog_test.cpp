@@ -22,6 +22,7 @@
 #include "profiles/profile_file.h"
 #include "settings/app_settings.h"
 #include "skin/file_chooser.h"
+#include "skin/message_box.h"
 #include "skin/report_ctrl.h"
 #include "tests/app/window_on_keyboard.h"
 #include "tests/app/window_test_support.h"
@@ -48,7 +49,7 @@ constexpr std::size_t kMapIndexA = 19;
 class ProfileDialogTest : public windowtest::WindowSuite {
  protected:
   void SetUp() override {
-    app::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    skin::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
       told_.push_back(text);
       if (answers_.empty()) return QMessageBox::Ok;
       const QMessageBox::StandardButton answer = answers_.front();
@@ -62,7 +63,7 @@ class ProfileDialogTest : public windowtest::WindowSuite {
   }
   void TearDown() override {
     if (CQuorvane_DlgProfile* dialog = window_->profileDialog()) dialog->Cancel();
-    app::SetMessageSeam({});
+    skin::SetMessageSeam({});
     skin::SetFileChooserSeam({});
   }
 

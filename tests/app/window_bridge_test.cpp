@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "device/thread_rules.h"
 #include "tests/support/recording_window.h"
 
 namespace {
@@ -53,7 +54,8 @@ void OnWorker(const std::function<void()>& work) {
 
 TEST(WindowBridgeTest, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
   ThreadCheckingWindow window;
-  app::WindowBridge bridge(window);
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
   window.Answer(platform::MessageAnswer::kNo);
   std::vector<uint32_t> seenBySender;
   OnWorker([&] {
@@ -74,7 +76,8 @@ TEST(WindowBridgeTest, CallsFromAnotherThreadRunOnTheWindowsThreadInOrder) {
 
 TEST(WindowBridgeTest, OnTheWindowsThreadSentCallsRunAtOncePostedOnesWaitTheirTurn) {
   ThreadCheckingWindow window;
-  app::WindowBridge bridge(window);
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
   bridge.SendWindowMessage({platform::kMsgIndicator, platform::kCodeIndicator, 0});
   EXPECT_EQ(window.sent().size(), 1u);
   bridge.PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
@@ -100,7 +103,8 @@ namespace {
 
 TEST(WindowBridgeTest, ApplyAskedForFromAnotherThreadRunsThereNotOnTheWindowsThread) {
   testsupport::RecordingWindow window;
-  app::WindowBridge bridge(window);
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
   std::atomic<bool> ranOffWindowThread = false;
   bridge.SetApplyRunner([&] { ranOffWindowThread = QThread::currentThread() != qApp->thread(); });
   std::atomic<bool> done = false;
@@ -116,5 +120,85 @@ TEST(WindowBridgeTest, ApplyAskedForFromAnotherThreadRunsThereNotOnTheWindowsThr
   bridge.RunApplyCommand();
   EXPECT_EQ(window.applyCommands(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+TEST(WindowBridgeTest, AnApplyClearsThePendingStateOnlyWhenNothingWasEditedMeanwhile) {
+  testsupport::RecordingWindow window;
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
+  bridge.SetApplyPending(true);
+  const uint64_t beforeWrite = bridge.EditGeneration();
+  // An edit lands while the write runs: it stays pending for the next Apply.
+  bridge.SetApplyPending(true);
+  bridge.ClearApplyPendingIf(beforeWrite);
+  EXPECT_TRUE(bridge.IsApplyPending());
+  bridge.ClearApplyPendingIf(bridge.EditGeneration());
+  EXPECT_FALSE(bridge.IsApplyPending());
+}
+
+TEST(WindowBridgeTest, AHundredKeyRefreshesMakeOneRedrawAndFramesReachTheViewInOrder) {
+  testsupport::RecordingWindow window;
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
+  OnWorker([&] {
+    for (int entry = 0; entry < 100; ++entry) bridge.RefreshKeyButton(1, entry);
+    bridge.ShowFrame(1042, 0x00FF00);
+    bridge.ClearFrame(1042);
+    bridge.ShowFrame(1043, 0x0000FF);
+  });
+  EXPECT_EQ(window.refreshed().size(), 1u);
+  EXPECT_EQ(keys.frames, (std::map<int, lighting::Colour>{{1043, 0x0000FF}}));
+  EXPECT_EQ(keys.calls, 3);
+}
+
+TEST(WindowBridgeTest, OnceClosingQuestionsAreAnsweredNoWithoutTheWindow) {
+  testsupport::RecordingWindow window;
+  window.Answer(platform::MessageAnswer::kYes);
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
+  bridge.MarkClosing();
+  platform::MessageAnswer answer = platform::MessageAnswer::kYes;
+  OnWorker([&] {
+    answer = bridge.ShowMessage("Apply first?", platform::MessageButtons::kYesNo, false);
+    bridge.PostWindowMessage({platform::kMsgOpen, platform::kCodeOpen, 0});
+  });
+  EXPECT_EQ(answer, platform::MessageAnswer::kNo);
+  EXPECT_TRUE(window.texts().empty());
+  EXPECT_TRUE(window.posted().empty());
+}
+
+#ifdef QUORVANE_CHECK_THREADS
+// The keyboard's callback thread delivers the replies a waiting worker
+// needs: if it waited for the window, which may wait for that worker,
+// nothing would move again. A checked build stops at once instead.
+TEST(WindowBridgeDeathTest, TheCallbackThreadWaitingForTheWindowIsAFault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testsupport::RecordingWindow window;
+  lighting::KeyViewRecorder keys;
+  app::WindowBridge bridge(window, keys);
+  EXPECT_DEATH(
+      {
+        std::thread callback([&] {
+          const device::CallbackScope scope;
+          bridge.ShowMessage("?", platform::MessageButtons::kYesNo, false);
+        });
+        callback.join();
+      },
+      "must never wait for the window");
+}
+
+TEST(WindowBridgeDeathTest, TheWindowsThreadTouchingTheKeyboardIsAFault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        device::ForbidKeyboardOnThisThread("the window's thread");
+        device::CheckKeyboardAllowed("a keyboard transaction");
+      },
+      "a keyboard transaction on the window's thread, which must never wait for the keyboard");
+}
+#endif
 
 }  // namespace

@@ -43,9 +43,11 @@ TEST_F(StatusChannelsTest, TheBankKeyTwiceSendsBothIndicatorReportsAndEndsOnBank
   ASSERT_TRUE(service.WaitIdle());
   EXPECT_EQ(service.StatusWrites(), (std::vector<Bytes>{{0x05, 0x03}, {0x05, 0x02}}));
   EXPECT_EQ(window.banks(), (std::vector<int>{1, 0}));
-  ASSERT_EQ(window.sent().size(), 2u);
-  EXPECT_EQ(window.sent()[0].id, platform::kMsgIndicator);
-  EXPECT_EQ(window.sent()[0].wParam, platform::kCodeIndicator);
+  // Posted, never sent: the callback thread must not wait for the window.
+  EXPECT_TRUE(window.sent().empty());
+  ASSERT_EQ(window.posted().size(), 2u);
+  EXPECT_EQ(window.posted()[0].id, platform::kMsgIndicator);
+  EXPECT_EQ(window.posted()[0].wParam, platform::kCodeIndicator);
   EXPECT_EQ(channels.gKeyBank(), 0);
 }
 

@@ -1,0 +1,26 @@
+#include "skin/message_box.h"
+
+namespace skin {
+namespace {
+
+MessageSeam& Seam() {
+  static MessageSeam seam;
+  return seam;
+}
+
+}  // namespace
+
+void SetMessageSeam(MessageSeam seam) {
+  Seam() = std::move(seam);
+}
+
+QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, const QString& caption,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton) {
+  if (Seam()) return Seam()(text, caption, buttons);
+  QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace skin
