@@ -30,7 +30,8 @@ void InstanceServer::StopListening() {
 void InstanceServer::AcceptWaiting() {
   // All that wait, so none is left in the backlog behind a slow one.
   for (int fd; (fd = instance_.AcceptClient()) >= 0;) {
-    if (clients_.size() >= limits_.clients) Finish(clients_.begin()->first, false);
+    if (!clients_.empty() && clients_.size() >= limits_.clients)
+      Finish(clients_.begin()->first, false);
     const std::uint64_t id = nextId_++;
     Client& client = clients_[id];
     client.fd = fd;
