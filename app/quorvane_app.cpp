@@ -54,6 +54,7 @@ std::optional<int> CQuorvaneApp::Start(const StartOptions& options) {
   windowOptions.programFolder = programFolder_;
   windowOptions.startInTray = options.start;
   windowOptions.closed = [this] {
+    if (requests_) requests_->StopListening();
     instance_.Release();
     QCoreApplication::exit(0);
   };
@@ -61,11 +62,8 @@ std::optional<int> CQuorvaneApp::Start(const StartOptions& options) {
   window_->Initialise();
 
   if (instance_.ListeningSocket() >= 0) {
-    requests_ =
-        std::make_unique<QSocketNotifier>(instance_.ListeningSocket(), QSocketNotifier::Read);
-    connect(requests_.get(), &QSocketNotifier::activated, this, [this] {
-      if (const std::optional<InstanceRequest> request = instance_.Accept())
-        window_->HandleRequest(static_cast<int>(*request));
+    requests_ = std::make_unique<InstanceServer>(instance_, [this](InstanceRequest request) {
+      window_->HandleRequest(static_cast<int>(request));
     });
   }
   return std::nullopt;

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/instance_server.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/start_options.h"
@@ -42,7 +42,7 @@ class CQuorvaneApp : public QObject {
   std::string programFolder_;
   std::string runtimeFolder_;
   SingleInstance instance_;
-  std::unique_ptr<QSocketNotifier> requests_;
+  std::unique_ptr<InstanceServer> requests_;
   std::optional<platform::RegistryKey> settingsKey_;
   std::unique_ptr<settings::LanguageTable> languages_;
   std::unique_ptr<CQuorvaneDlg> window_;

@@ -41,7 +41,7 @@ bool LockHeld(const std::string& path) {
   return held;
 }
 
-// Reads one line (without its end) within `wait`.
+// Reads the answer line (without its end) within `wait`.
 std::optional<std::string> ReadLine(int fd, std::chrono::milliseconds wait) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -72,6 +72,30 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+RequestLineReader::State RequestLineReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (state_ != State::kReading) break;
+    if (c == '\n') {
+      request_ = ParseRequestWord(line_);
+      state_ = request_ ? State::kDone : State::kRefused;
+    } else if (line_.size() >= kMaxRequestLine) {
+      state_ = State::kRefused;
+    } else {
+      line_ += c;
+    }
+  }
+  return state_;
+}
+
+bool AnswerClient(int client, bool accepted) {
+  const std::string_view answer = accepted ? "ok\n" : "error\n";
+  for (;;) {
+    const ssize_t n = send(client, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    return n == static_cast<ssize_t>(answer.size());
+  }
+}
 
 std::string_view RequestWord(InstanceRequest request) {
   switch (request) {
@@ -131,7 +155,8 @@ SingleInstance::Claim SingleInstance::TryClaim(std::string* error) {
   const bool bound = listener >= 0 && bind(listener, reinterpret_cast<const sockaddr*>(&address),
                                            sizeof address) == 0;
   umask(oldMask);
-  if (!bound || listen(listener, 8) != 0) {
+  // Room for a burst of clients between two turns of the event loop.
+  if (!bound || listen(listener, 64) != 0) {
     Fail(error, "cannot listen on " + socketPath_);
     if (listener >= 0) close(listener);
     close(fd);
@@ -142,18 +167,38 @@ SingleInstance::Claim SingleInstance::TryClaim(std::string* error) {
   return Claim::kFirst;
 }
 
+int SingleInstance::AcceptClient() {
+  if (listener_ < 0) return -1;
+  for (;;) {
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client >= 0) return client;
+    // A client that gave up before it was taken leaves others behind it.
+    if (errno != EINTR && errno != ECONNABORTED) return -1;
+  }
+}
+
 std::optional<InstanceRequest> SingleInstance::Accept() {
-  if (listener_ < 0) return std::nullopt;
-  const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int client = AcceptClient();
   if (client < 0) return std::nullopt;
   // Only programs of this user may ask (the socket is 0600 in a private
   // folder); a slow or silent one is given up after a moment.
-  std::optional<InstanceRequest> request;
-  if (const std::optional<std::string> line = ReadLine(client, std::chrono::milliseconds(500)))
-    request = ParseRequestWord(*line);
-  WriteAll(client, request ? "ok\n" : "error\n");
+  RequestLineReader reader;
+  const auto deadline = std::chrono::steady_clock::now() + kClientPatience;
+  while (reader.state() == RequestLineReader::State::kReading) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{client, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char bytes[kMaxRequestLine + 1];
+    const ssize_t n = read(client, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    reader.Feed({bytes, static_cast<std::size_t>(n)});
+  }
+  AnswerClient(client, reader.state() == RequestLineReader::State::kDone);
   close(client);
-  return request;
+  return reader.request();
 }
 
 void SingleInstance::Release() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,37 @@ enum class InstanceRequest { kOpen, kKill, kReload, kPing };
 
 std::string_view RequestWord(InstanceRequest request);
 std::optional<InstanceRequest> ParseRequestWord(std::string_view word);
+
+// How long a client may take to send its line before it is given up.
+inline constexpr std::chrono::milliseconds kClientPatience{500};
+// No word is near this long: a longer line is refused without waiting for
+// its end.
+inline constexpr std::size_t kMaxRequestLine = 64;
+
+// Puts a client's request line together from bytes however they arrive,
+// so a reader never waits for more than is there.
+class RequestLineReader {
+ public:
+  enum class State {
+    kReading,  // no line end yet
+    kDone,     // a known word: request() holds it
+    kRefused,  // an unknown word or a line too long
+  };
+  // Takes the next bytes; what follows the line's end is ignored.
+  State Feed(std::string_view bytes);
+  State state() const { return state_; }
+  std::optional<InstanceRequest> request() const { return request_; }
+
+ private:
+  std::string line_;
+  State state_ = State::kReading;
+  std::optional<InstanceRequest> request_;
+};
+
+// Answers a client "ok" or "error" without waiting (the answer is the first
+// thing written to a fresh socket, so its buffer has room); false when the
+// client has gone.
+bool AnswerClient(int client, bool accepted);
 
 class SingleInstance {
  public:
@@ -42,10 +74,15 @@ class SingleInstance {
   Claim TryClaim(std::string* error = nullptr);
 
   // The listening socket (non-blocking) to watch for readability; -1 before
-  // TryClaim succeeded. Accept then takes one request.
+  // TryClaim succeeded.
   int ListeningSocket() const { return listener_; }
+  // The next waiting client's socket (non-blocking, close-on-exec, the
+  // caller's to close); -1 when none waits.
+  int AcceptClient();
   // One request from a later start, answered with "ok" so that the sender
-  // knows it arrived; none when the caller sent nothing usable.
+  // knows it arrived; none when the caller sent nothing usable. It waits up
+  // to kClientPatience for the line: for callers without an event loop, the
+  // program itself serves clients with InstanceServer.
   std::optional<InstanceRequest> Accept();
 
   // Gives up the lock and the socket (the program's Close).
