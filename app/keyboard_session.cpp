@@ -168,7 +168,15 @@ int KeyboardSession::ApplyNow() {
 void KeyboardSession::SelectProfile(int slot, std::function<void()> done) {
   Run(
       [this, slot] {
-        if (transfer_->GetActiveSlot() != slot) transfer_->SelectProfile(slot);
+        if (transfer_->GetActiveSlot() == slot) return;
+        // Refused with its own message (the key dialog is open), or tried:
+        // a keyboard that did not switch is said, never shown as switched.
+        if (transfer_->SelectProfile(slot) != 1 || slot < 0 || slot > 2 ||
+            transfer_->CachedActiveSlot() == slot)
+          return;
+        const bool busy = transfer_->LastSettingsResult() == device::kResultKeyboardBusy;
+        bridge_.ShowMessage(settings::Text(busy ? "KEYBOARD_BUSY" : "PROFILE_SWITCH_FAILED"),
+                            platform::MessageButtons::kOk, false);
       },
       std::move(done));
 }
