@@ -3,9 +3,19 @@
 // tray icon. The tray program implements it with real windows, quorvanectl
 // on the terminal, and tests with a recorder that answers from a script.
 //
-// Worker threads (the presence handler, the service's callback thread) call
-// only SendWindowMessage, PostWindowMessage, IsReady, HideWindow, SetTrayIcon
-// and the bank display; everything else is called on the window's thread.
+// Who calls what, on which thread, in the tray program (app/window_bridge.h
+// is the implementation that keeps these rules):
+// - The device worker runs every device job and may call anything; the calls
+//   that answer (ShowMessage, IsKeyAssignmentOpen,
+//   ProfileManagerHasUnappliedChanges, SendWindowMessage, RunApplyCommand)
+//   wait for the window's thread, which never waits for the worker.
+// - The keyboard's callback thread (consumer events) and the presence worker
+//   never wait for the window: they call only PostWindowMessage,
+//   SetTrayIcon, SetTrayActivity, ShowGKeyBank, StartTimer and IsReady.
+// - The window's thread calls anything but never reads or writes the
+//   keyboard (device/thread_rules.h).
+// - IsReady and IsApplyPending are answered without the window's thread.
+// quorvanectl and the tests call everything on one thread.
 #pragma once
 
 #include <cstdint>
