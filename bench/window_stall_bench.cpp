@@ -3,6 +3,10 @@
 // the window, in this process on Qt's offscreen platform, against the real
 // libCorvial.so and a real simulated keyboard. A 1 ms timer on the window's
 // thread notes the longest gap between its ticks during each operation.
+// Beside it, a thread sends PING over the instance socket every 10 ms and
+// notes the longest answer: the window's thread as a second start or
+// quorvanectl sees it. Each operation runs plain, with a bank event in its
+// middle, and with five clients connected to the socket that say nothing.
 // Then the CPU time of one step of the live effect preview, for every effect.
 #include <sys/stat.h>
 #include <time.h>
@@ -17,8 +21,17 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/instance_server.h"
 #include "app/main_window.h"
 #include "settings/language_table.h"
+#include "skin/message_box.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -57,9 +70,62 @@ double ThreadCpuMs() {
 
 struct Figures {
   double stall = 0;    // ms
+  double ping = 0;     // ms, the longest PING answer
   double elapsed = 0;  // ms
   long reports = 0;
 };
+
+// PING every 10 ms from a thread of its own while `measuring`; the longest
+// answer since the last Take.
+class Pinger {
+ public:
+  explicit Pinger(std::string folder)
+      : folder_(std::move(folder)), thread_([this] { Loop(); }) {}
+  ~Pinger() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Start() {
+    longest_ = 0;
+    measuring_ = true;
+  }
+  double Take() {
+    measuring_ = false;
+    return longest_ / 1000.0;
+  }
+
+ private:
+  void Loop() {
+    while (!stop_) {
+      if (measuring_) {
+        const Clock::time_point sent = Clock::now();
+        app::SendToRunningInstance(folder_, app::InstanceRequest::kPing);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+        if (measuring_ && took > longest_) longest_ = took;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string folder_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> measuring_{false};
+  std::atomic<long> longest_{0};
+  std::thread thread_;
+};
+
+// A client that connects to the instance socket and says nothing.
+int SilentClient(const std::string& socketPath) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -81,6 +147,12 @@ int main(int argc, char** argv) {
   options.programFolder = QUORVANE_PROGRAM_DIR;
   auto window = std::make_unique<app::CQuorvaneDlg>(options);
   window->Initialise();
+  app::SingleInstance instance(folder.path() + "/run");
+  instance.TryClaim();
+  app::InstanceServer server(instance, [&](app::InstanceRequest request) {
+    window->HandleRequest(static_cast<int>(request));
+  });
+  Pinger pinger(folder.path() + "/run");
   auto idle = [&] { return window->ready() && !window->busy(); };
   auto received = [&] {
     const std::string stats = sim.Control("stats");
@@ -92,8 +164,10 @@ int main(int argc, char** argv) {
     Figures figures;
     const long before = received();
     const Clock::time_point began = Clock::now();
+    pinger.Start();
     figures.stall =
         LongestStall(start, [&] { return received() - before >= leastReports && done(); });
+    figures.ping = pinger.Take();
     figures.elapsed = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     figures.reports = received() - before;
     return figures;
@@ -110,29 +184,85 @@ int main(int argc, char** argv) {
         sim.Control("plug");
       },
       idle, 30);
-  const Figures profileSwitch =
-      measure([&] { window->Control(app::kFirstProfileButton + 1)->click(); },
-              [&] { return idle() && window->shownSlot() == 1; }, 1);
   const std::string backup = folder.path() + "/backup.fwc";
   std::filesystem::copy_file(folder.path() + "/data/M710LTX_204-Q/$Profile0", backup);
-  // Three key maps and the macro area between their brackets.
-  const Figures applyAll = measure([&] { window->Restore(backup); }, idle, 3 * 7);
-  const Figures applyOne = measure(
-      [&] {
-        window->SetApplyPending(true);
-        window->Control(app::kApplyButton)->click();
-      },
-      [&] { return idle() && !window->IsApplyPending(); }, 7);
+  int slot = 1;
+  // Each operation, with `mid` sent to the simulator before it starts.
+  auto operations = [&](const std::string& mid) -> std::vector<std::pair<std::string, Figures>> {
+    auto before = [&] {
+      if (!mid.empty()) sim.Control(mid);
+    };
+    std::vector<std::pair<std::string, Figures>> rows;
+    rows.emplace_back("arrival (full read)", measure(
+                                                 [&] {
+                                                   sim.Control("unplug");
+                                                   QCoreApplication::processEvents(
+                                                       QEventLoop::AllEvents, 300);
+                                                   before();
+                                                   sim.Control("plug");
+                                                 },
+                                                 idle, 30));
+    slot = (slot + 1) % 3;
+    const int target = slot;
+    rows.emplace_back("profile switch", measure(
+                                            [&] {
+                                              before();
+                                              window->Control(app::kFirstProfileButton + target)
+                                                  ->click();
+                                            },
+                                            [&] { return idle() && window->shownSlot() == target; },
+                                            1));
+    // Restore: three key maps and the macro area between their brackets.
+    rows.emplace_back("restore (all three profiles)", measure(
+                                                          [&] {
+                                                            before();
+                                                            window->Restore(backup);
+                                                          },
+                                                          idle, 3 * 7));
+    rows.emplace_back("apply of all three profiles", measure(
+                                                         [&] {
+                                                           before();
+                                                           window->transfer().RequestAllProfiles();
+                                                           window->session().SetApplyPending(true);
+                                                           window->Control(app::kApplyButton)
+                                                               ->click();
+                                                         },
+                                                         [&] {
+                                                           return idle() &&
+                                                                  !window->IsApplyPending();
+                                                         },
+                                                         3 * 7));
+    rows.emplace_back("defaults (and apply)", measure(
+                                                  [&] {
+                                                    before();
+                                                    skin::SetMessageSeam(
+                                                        [](const QString&, const QString&,
+                                                           QMessageBox::StandardButtons) {
+                                                          return QMessageBox::Yes;
+                                                        });
+                                                    window->Control(app::kDefaultButton)->click();
+                                                    skin::SetMessageSeam({});
+                                                  },
+                                                  idle, 7));
+    return rows;
+  };
 
-  std::printf("the window's thread at 1 ms a report   longest stall     took   reports\n");
-  const std::pair<const char*, Figures> rows[] = {{"first arrival, window opens ", opening},
-                                                  {"arrival (full read)         ", arrival},
-                                                  {"profile switch              ", profileSwitch},
-                                                  {"apply of all three profiles ", applyAll},
-                                                  {"apply of the active profile ", applyOne}};
-  for (const auto& [name, figures] : rows)
-    std::printf("  %s          %6.1f ms  %6.0f ms  %6ld\n", name, figures.stall, figures.elapsed,
-                figures.reports);
+  std::printf("the window's thread at 1 ms a report   longest stall  longest PING    took  reports\n");
+  auto print = [](const std::string& name, const Figures& figures) {
+    std::printf("  %-36s %6.1f ms   %6.1f ms  %6.0f ms  %6ld\n", name.c_str(), figures.stall,
+                figures.ping, figures.elapsed, figures.reports);
+  };
+  print("first arrival, window opens", opening);
+  for (const auto& [name, figures] : operations("")) print(name, figures);
+  // A bank event in the middle: after the tenth report.
+  for (const auto& [name, figures] : operations("after 10 event bank"))
+    print(name + ", bank event", figures);
+  std::vector<int> silent;
+  for (int i = 0; i < 5; ++i) silent.push_back(SilentClient(instance.socketPath()));
+  for (const auto& [name, figures] : operations(""))
+    print(name + ", 5 silent clients", figures);
+  for (int fd : silent)
+    if (fd >= 0) close(fd);
 
   // The live preview: one step of each effect and the repaint of the key
   // buttons it changed, in CPU time of the window's thread.
