@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/support/sim_process.h"
 
@@ -22,8 +21,8 @@ bool Installed(const char* program) {
 }
 
 // Shell helpers for the steps. `windows` lists the program's visible
-// windows on one line; `new_window "ids"` waits for one not among them and prints it;
-// `ended` waits for the program to end and returns its exit status.
+// windows on one line; `new_window "ids"` waits for one not among them and
+// prints it; `ended` waits for the program to end and returns its status.
 constexpr const char* kHelpers = R"sh(
 trap 'kill $tray $watcher $program 2>/dev/null' EXIT
 windows() { echo $(xdotool search --onlyvisible --classname quorvane 2>/dev/null); }

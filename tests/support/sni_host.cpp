@@ -5,8 +5,8 @@
 //   wait      waits until a watcher is on the bus
 //   activate  a click on the last registered item's icon
 //   click N   opens that item's menu and clicks its N-th entry (from 1)
-// Each step waits (up to a minute) for an item to register, and ends with
-// status 0 when the item answered.
+// activate and click wait (up to a minute) for an item to register, and end
+// with status 0 when the item answered.
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
@@ -112,18 +112,18 @@ bool WatcherPresent() {
       QString::fromLatin1(kWatcherService));
 }
 
-// The item registered last, as "service" and "path".
+// The item registered last whose program is still on the bus, as "service"
+// and "path".
 bool LastItem(QString* service, QString* path) {
   for (int step = 0; step < kWaitSteps; ++step) {
     const QStringList items = qdbus_cast<QStringList>(Property(
         QString::fromLatin1(kWatcherService), QString::fromLatin1(kWatcherPath),
         QString::fromLatin1(kWatcherService), QStringLiteral("RegisteredStatusNotifierItems")));
-    if (!items.isEmpty()) {
-      const QString& item = items.last();
-      const qsizetype slash = item.indexOf(QLatin1Char('/'));
-      *service = slash < 0 ? item : item.left(slash);
-      *path = slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash);
-      return true;
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+      const qsizetype slash = items[i].indexOf(QLatin1Char('/'));
+      *service = slash < 0 ? items[i] : items[i].left(slash);
+      *path = slash < 0 ? QStringLiteral("/StatusNotifierItem") : items[i].mid(slash);
+      if (QDBusConnection::sessionBus().interface()->isServiceRegistered(*service)) return true;
     }
     QThread::msleep(100);
   }
