@@ -73,6 +73,7 @@ void CTrayIcon::Build() {
   auto* icon = new QSystemTrayIcon(icons_[shown_]);
   icon->setToolTip(tooltip_);
   icon->setContextMenu(menu);
+  // Queued as well: the click's command runs after the icon's own event.
   connect(icon, &QSystemTrayIcon::activated, this, &CTrayIcon::Activated, Qt::QueuedConnection);
   icon->show();
   icon_ = icon;
