@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QFont>
+#include <QThread>
 
 namespace app {
 namespace {
@@ -31,7 +32,11 @@ CTrayIcon::CTrayIcon(const std::string& skinFolder, std::function<void(int)> com
 }
 
 CTrayIcon::~CTrayIcon() {
-  Remove();
+  Release();
+  // Once no event loop runs (the program ending) nothing is handling their
+  // events, and a deferred deletion would never come.
+  if (QThread::currentThread()->loopLevel() == 0)
+    for (const QPointer<QObject>& object : released_) delete object.data();
 }
 
 void CTrayIcon::Create(const QString& tooltip, std::function<QString(int)> menuText) {
@@ -45,43 +50,61 @@ void CTrayIcon::Create(const QString& tooltip, std::function<QString(int)> menuT
 void CTrayIcon::Build() {
   // No host now: the program runs on without an icon until one appears.
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  menu_ = std::make_unique<QMenu>();
+  auto* menu = new QMenu;
   for (int command : {kTrayOpenCommand, kTrayAboutCommand, kTrayExitCommand}) {
-    QAction* action = menu_->addAction(QString());
+    QAction* action = menu->addAction(QString());
     action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { command_(command); });
+    // Queued on this object, which outlives the menu: Exit releases the
+    // menu that is still handling the click that chose it.
+    connect(
+        action, &QAction::triggered, this, [this, command] { command_(command); },
+        Qt::QueuedConnection);
     if (command == kTrayOpenCommand) {
       QFont bold = action->font();
       bold.setBold(true);
       action->setFont(bold);
-      menu_->setDefaultAction(action);
+      menu->setDefaultAction(action);
     }
   }
-  connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
-    for (QAction* action : menu_->actions())
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* action : menu->actions())
       if (menuText_) action->setText(menuText_(action->data().toInt()));
   });
-  icon_ = std::make_unique<QSystemTrayIcon>(icons_[shown_]);
-  icon_->setToolTip(tooltip_);
-  icon_->setContextMenu(menu_.get());
-  connect(icon_.get(), &QSystemTrayIcon::activated, this, &CTrayIcon::Activated);
-  icon_->show();
+  auto* icon = new QSystemTrayIcon(icons_[shown_]);
+  icon->setToolTip(tooltip_);
+  icon->setContextMenu(menu);
+  // Queued as well: the click's command runs after the icon's own event.
+  connect(icon, &QSystemTrayIcon::activated, this, &CTrayIcon::Activated, Qt::QueuedConnection);
+  icon->show();
+  icon_ = icon;
+  menu_ = menu;
 }
 
 void CTrayIcon::HostAppeared() {
   if (!created_) return;
   // Qt chose how to reach a host when the icon was made: make it anew.
-  if (icon_) icon_->hide();
-  icon_.reset();
-  menu_.reset();
+  Release();
   Build();
 }
 
 void CTrayIcon::Remove() {
   created_ = false;
+  Release();
+}
+
+void CTrayIcon::Release() {
   if (icon_) icon_->hide();
-  icon_.reset();
-  menu_.reset();
+  if (menu_) menu_->hide();
+  // The icon first: it refers to its menu.
+  for (QObject* object :
+       {static_cast<QObject*>(icon_.data()), static_cast<QObject*>(menu_.data())}) {
+    if (object == nullptr) continue;
+    object->deleteLater();
+    released_.emplace_back(object);
+  }
+  icon_.clear();
+  menu_.clear();
+  std::erase_if(released_, [](const QPointer<QObject>& object) { return object.isNull(); });
 }
 
 void CTrayIcon::SetIcon(int id) {

@@ -5,16 +5,21 @@
 // With no tray host the program runs on without an icon; when a host
 // appears (or restarts) the icon is created anew, since Qt decides once, at
 // creation, how to reach the host.
+// A chosen entry's command and the click's Open run from the event loop,
+// after the menu or the icon has finished with the event: a command may end
+// the program or replace the icon. For the same reason the icon and the menu
+// are left to the event loop to delete, never deleted inside their own events.
 #pragma once
 
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -51,13 +56,18 @@ class CTrayIcon : public QObject {
   void Build();
   void Activated(QSystemTrayIcon::ActivationReason reason);
   void HostAppeared();
+  // Takes the icon off the host now and lets the icon and its menu go once
+  // the event loop has finished with them.
+  void Release();
 
   std::map<int, QIcon> icons_;
   std::function<void(int)> command_;
   std::function<QString(int)> menuText_;
   QString tooltip_;
-  std::unique_ptr<QSystemTrayIcon> icon_;
-  std::unique_ptr<QMenu> menu_;
+  QPointer<QSystemTrayIcon> icon_;
+  QPointer<QMenu> menu_;
+  // Released, their deletion still to come.
+  std::vector<QPointer<QObject>> released_;
   bool created_ = false;
   int shown_ = 0;
 };
