@@ -8,24 +8,22 @@
 // quorvanectl sees it. Each operation runs plain, with a bank event in its
 // middle, and with five clients connected to the socket that say nothing.
 // Then the CPU time of one step of the live effect preview, for every effect.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <thread>
 
 #include "app/instance_server.h"
@@ -79,8 +77,7 @@ struct Figures {
 // answer since the last Take.
 class Pinger {
  public:
-  explicit Pinger(std::string folder)
-      : folder_(std::move(folder)), thread_([this] { Loop(); }) {}
+  explicit Pinger(std::string folder) : folder_(std::move(folder)), thread_([this] { Loop(); }) {}
   ~Pinger() {
     stop_ = true;
     thread_.join();
@@ -175,15 +172,6 @@ int main(int argc, char** argv) {
 
   // The first arrival also builds the window and shows it.
   const Figures opening = measure([] {}, [&] { return window->isVisible() && idle(); }, 30);
-  // A full read is the settings, the default map, three key maps and the
-  // macro area: more than 30 reports.
-  const Figures arrival = measure(
-      [&] {
-        sim.Control("unplug");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
-        sim.Control("plug");
-      },
-      idle, 30);
   const std::string backup = folder.path() + "/backup.fwc";
   std::filesystem::copy_file(folder.path() + "/data/M710LTX_204-Q/$Profile0", backup);
   int slot = 1;
@@ -193,6 +181,8 @@ int main(int argc, char** argv) {
       if (!mid.empty()) sim.Control(mid);
     };
     std::vector<std::pair<std::string, Figures>> rows;
+    // A full read is the settings, the default map, three key maps and the
+    // macro area: more than 30 reports.
     rows.emplace_back("arrival (full read)", measure(
                                                  [&] {
                                                    sim.Control("unplug");
@@ -204,14 +194,13 @@ int main(int argc, char** argv) {
                                                  idle, 30));
     slot = (slot + 1) % 3;
     const int target = slot;
-    rows.emplace_back("profile switch", measure(
-                                            [&] {
-                                              before();
-                                              window->Control(app::kFirstProfileButton + target)
-                                                  ->click();
-                                            },
-                                            [&] { return idle() && window->shownSlot() == target; },
-                                            1));
+    rows.emplace_back("profile switch",
+                      measure(
+                          [&] {
+                            before();
+                            window->Control(app::kFirstProfileButton + target)->click();
+                          },
+                          [&] { return idle() && window->shownSlot() == target; }, 1));
     // Restore: three key maps and the macro area between their brackets.
     rows.emplace_back("restore (all three profiles)", measure(
                                                           [&] {
@@ -219,37 +208,33 @@ int main(int argc, char** argv) {
                                                             window->Restore(backup);
                                                           },
                                                           idle, 3 * 7));
-    rows.emplace_back("apply of all three profiles", measure(
-                                                         [&] {
-                                                           before();
-                                                           window->transfer().RequestAllProfiles();
-                                                           window->session().SetApplyPending(true);
-                                                           window->Control(app::kApplyButton)
-                                                               ->click();
-                                                         },
-                                                         [&] {
-                                                           return idle() &&
-                                                                  !window->IsApplyPending();
-                                                         },
-                                                         3 * 7));
-    rows.emplace_back("defaults (and apply)", measure(
-                                                  [&] {
-                                                    before();
-                                                    skin::SetMessageSeam(
-                                                        [](const QString&, const QString&,
-                                                           QMessageBox::StandardButtons) {
-                                                          return QMessageBox::Yes;
-                                                        });
-                                                    window->Control(app::kDefaultButton)->click();
-                                                    skin::SetMessageSeam({});
-                                                  },
-                                                  idle, 7));
+    rows.emplace_back("apply of all three profiles",
+                      measure(
+                          [&] {
+                            before();
+                            window->transfer().RequestAllProfiles();
+                            window->session().SetApplyPending(true);
+                            window->Control(app::kApplyButton)->click();
+                          },
+                          [&] { return idle() && !window->IsApplyPending(); }, 3 * 7));
+    rows.emplace_back(
+        "defaults (and apply)",
+        measure(
+            [&] {
+              before();
+              skin::SetMessageSeam([](const QString&, const QString&,
+                                      QMessageBox::StandardButtons) { return QMessageBox::Yes; });
+              window->Control(app::kDefaultButton)->click();
+              skin::SetMessageSeam({});
+            },
+            idle, 7));
     return rows;
   };
 
-  std::printf("the window's thread at 1 ms a report   longest stall  longest PING    took  reports\n");
+  std::printf(
+      "the window's thread at 1 ms a report               longest stall  longest PING    took  reports\n");
   auto print = [](const std::string& name, const Figures& figures) {
-    std::printf("  %-36s %6.1f ms   %6.1f ms  %6.0f ms  %6ld\n", name.c_str(), figures.stall,
+    std::printf("  %-48s %6.1f ms   %6.1f ms  %6.0f ms  %6ld\n", name.c_str(), figures.stall,
                 figures.ping, figures.elapsed, figures.reports);
   };
   print("first arrival, window opens", opening);
@@ -259,8 +244,7 @@ int main(int argc, char** argv) {
     print(name + ", bank event", figures);
   std::vector<int> silent;
   for (int i = 0; i < 5; ++i) silent.push_back(SilentClient(instance.socketPath()));
-  for (const auto& [name, figures] : operations(""))
-    print(name + ", 5 silent clients", figures);
+  for (const auto& [name, figures] : operations("")) print(name + ", 5 silent clients", figures);
   for (int fd : silent)
     if (fd >= 0) close(fd);
 
