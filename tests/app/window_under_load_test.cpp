@@ -266,12 +266,13 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
           EXPECT_EQ(ActiveOnKeyboard(), 1);
         }
         if (!answered && ActiveOnKeyboard() == 0) {
-          EXPECT_TRUE(said({"PROFILE_SWITCH_FAILED"}));
+          EXPECT_TRUE(said({"PROFILE_SWITCH_FAILED", "PROFILE_SEELCT_PROMPT2"}));
         }
         break;
       case Operation::kArrival:
         if (answered) {
-          EXPECT_FALSE(Window().store().Unread()) << "read whole";
+          EXPECT_FALSE(Window().store().Unread())
+              << "read whole: " << Window().transfer().LastReadProblem();
         }
         // A read that failed leaves the store unread: nothing is written
         // from it, and Apply says why.
@@ -279,7 +280,8 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
     }
     // A profile clicked meanwhile is switched to afterwards.
     if (clicked && c.interruption == Interruption::kProfileClick && answered) {
-      EXPECT_EQ(ActiveOnKeyboard(), 2) << "the click was carried out, not dropped";
+      EXPECT_EQ(ActiveOnKeyboard(), 2) << "the click was carried out, not dropped; told: "
+                                       << (told_.empty() ? "" : told_.back());
     }
     Control("clear-faults");
     Control("latency 0");
@@ -297,7 +299,9 @@ TEST_F(WindowUnderLoadTest, EventsAndClicksAtAnyReportOfAnyOperationNeverHangThe
                                         Interruption::kActivity,     Interruption::kKeyClick,
                                         Interruption::kProfileClick, Interruption::kProfileManager};
   int cases = 0;
+  const char* only = std::getenv("QUORVANE_TABLE_OPERATION");
   for (Operation operation : operations) {
+    if (only != nullptr && std::string(only) != Name(operation)) continue;
     const long reports = ReportsOf(operation);
     ASSERT_GT(reports, 0) << Name(operation);
     std::set<long> at;
