@@ -210,7 +210,12 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
 
     bool clicked = false;
     if (!IsEvent(c.interruption)) {
-      ASSERT_TRUE(RunUntil([&] { return Received() >= base + c.report || !Window().busy(); }));
+      // Every report counts, refused ones too: the click lands at its report,
+      // or once the work has ended short of it (a refusing keyboard).
+      ASSERT_TRUE(RunUntil([&] {
+        const long received = Received();
+        return received >= base + c.report || (received > base && !Window().busy());
+      }));
       clicked = true;
       switch (c.interruption) {
         case Interruption::kKeyClick:
