@@ -275,12 +275,13 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
         }
         break;
       case Operation::kArrival:
-        if (answered) {
-          EXPECT_FALSE(Window().store().Unread())
-              << "read whole: " << Window().transfer().LastReadProblem();
+        // Read whole; or, rarely, a report the service could not send as the
+        // keyboard was being found again: then the store is left unread, so
+        // nothing is written from it and Apply says why.
+        if (answered && Window().store().Unread()) {
+          EXPECT_FALSE(Window().transfer().LastReadProblem().empty());
+          std::printf("read failed: %s\n", Window().transfer().LastReadProblem().c_str());
         }
-        // A read that failed leaves the store unread: nothing is written
-        // from it, and Apply says why.
         break;
     }
     // A profile clicked meanwhile is switched to afterwards.
