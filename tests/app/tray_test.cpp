@@ -141,15 +141,19 @@ ended; echo "ended $?"
   ExpectCleanEnd(result);
 }
 
-TEST_F(TrayTest, AStatusNotifierHostActivatesTheIconAndClicksAboutAndExitInItsMenu) {
-  if (!ToolsInstalled()) GTEST_SKIP() << "xvfb-run, xdotool or dbus-run-session";
-  const auto result = Run(std::string(kNotifierHost) + R"sh(
-"$SNI_HOST" activate && main=$(new_window "") && echo "window open"
+// The host's menu: About (the About box opens), then Exit.
+constexpr const char* kAboutThenExit = R"sh(
 "$SNI_HOST" click 2 && about=$(new_window "$main") &&
   echo "about open: $(xdotool getwindowname $about)"
 "$SNI_HOST" click 3
 ended; echo "ended $?"
-)sh");
+)sh";
+
+TEST_F(TrayTest, AStatusNotifierHostActivatesTheIconAndClicksAboutAndExitInItsMenu) {
+  if (!ToolsInstalled()) GTEST_SKIP() << "xvfb-run, xdotool or dbus-run-session";
+  const auto result = Run(std::string(kNotifierHost) + R"sh(
+"$SNI_HOST" activate && main=$(new_window "") && echo "window open"
+)sh" + kAboutThenExit);
   EXPECT_NE(result.out.find("window open\n"), std::string::npos) << result.out << result.err;
   EXPECT_NE(result.out.find("clicked About\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("about open: About Quorvane\n"), std::string::npos) << result.out;
@@ -167,11 +171,7 @@ kill $watcher; wait $watcher
 "$SNI_HOST" watch >/dev/null & watcher=$!
 "$SNI_HOST" wait
 sleep 1
-"$SNI_HOST" click 2 && about=$(new_window "$main") &&
-  echo "about open: $(xdotool getwindowname $about)"
-"$SNI_HOST" click 3
-ended; echo "ended $?"
-)sh");
+)sh" + kAboutThenExit);
   EXPECT_NE(result.out.find("window open\n"), std::string::npos) << result.out << result.err;
   EXPECT_NE(result.out.find("about open: About Quorvane\n"), std::string::npos) << result.out;
   ExpectCleanEnd(result);
