@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <atomic>
 
+#include "platform/tsan_annotations.h"
+
 namespace app {
 
 DeviceWorker::DeviceWorker(QObject* parent) : QObject(parent), thread_([this] { Loop(); }) {}
@@ -39,8 +41,15 @@ void DeviceWorker::Run(std::function<void()> job, std::function<void()> done) {
     std::lock_guard lock(mutex_);
     jobs_.push_back([this, job = std::move(job), done = std::move(done)] {
       job();
+      // What the job wrote is read by its completion on the window's thread.
+      QuorvaneTsanRelease(this);
       QMetaObject::invokeMethod(
-          this, [this, done] { Finished(done); }, Qt::QueuedConnection);
+          this,
+          [this, done] {
+            QuorvaneTsanAcquire(this);
+            Finished(done);
+          },
+          Qt::QueuedConnection);
     });
   }
   wake_.notify_one();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/thread_rules.h"
+#include "platform/tsan_annotations.h"
 
 namespace app {
 
@@ -26,12 +27,17 @@ bool WindowBridge::Send(const char* what, const std::function<void()>& call) con
     device::CheckWaitingForWindowAllowed(what);
     return false;
   }
+  // Both ways: the caller's state to the window, the answer back.
+  QuorvaneTsanRelease(this);
   QMetaObject::invokeMethod(
       const_cast<WindowBridge*>(this),
       [this, &call] {
+        QuorvaneTsanAcquire(this);
         if (!closing_) call();
+        QuorvaneTsanRelease(this);
       },
       Qt::BlockingQueuedConnection);
+  QuorvaneTsanAcquire(this);
   return true;
 }
 
@@ -40,9 +46,11 @@ void WindowBridge::Post(std::function<void()> call) const {
     if (!closing_) call();
     return;
   }
+  QuorvaneTsanRelease(this);
   QMetaObject::invokeMethod(
       const_cast<WindowBridge*>(this),
       [this, call = std::move(call)] {
+        QuorvaneTsanAcquire(this);
         if (!closing_) call();
       },
       Qt::QueuedConnection);
