@@ -2,7 +2,8 @@
 # Configures (once) and builds everything into build/; the program folder is
 # build/bin/. With --sanitize, the same into build-asan/ with AddressSanitizer
 # and UndefinedBehaviorSanitizer; with --tsan, into build-tsan/ with
-# ThreadSanitizer.
+# ThreadSanitizer and without the windows (Debian's Qt isn't built with it,
+# so a window under it reports Qt's own hand-offs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
