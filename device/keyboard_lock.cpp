@@ -61,45 +61,68 @@ void KeyboardLock::WriteHolder() {
 
 KeyboardLock::Result KeyboardLock::Acquire(const std::function<bool()>& cancel) {
   const auto deadline = std::chrono::steady_clock::now() + waitLimit_;
+  const std::thread::id self = std::this_thread::get_id();
   // Another thread of this process: wait for it in steps, so that a cancel
-  // request is noticed.
-  for (;;) {
-    if (threadMutex_.try_lock_for(kPollStep)) break;
-    if (cancel && cancel()) return Result::kCancelled;
-    if (std::chrono::steady_clock::now() >= deadline) return Result::kBusy;
-  }
-  if (depth_ > 0) {
-    ++depth_;
-    return Result::kHeld;
+  // request is noticed (and asked without the mutex held).
+  {
+    std::unique_lock lock(mutex_);
+    if (owner_ == self) {
+      ++depth_;
+      return Result::kHeld;
+    }
+    while (owner_ != std::thread::id{}) {
+      if (released_.wait_for(lock, kPollStep, [this] { return owner_ == std::thread::id{}; })) {
+        break;
+      }
+      lock.unlock();
+      if (cancel && cancel()) return Result::kCancelled;
+      if (std::chrono::steady_clock::now() >= deadline) return Result::kBusy;
+      lock.lock();
+    }
+    owner_ = self;
   }
   if (!OpenFile()) {
-    threadMutex_.unlock();
+    Abandon();
     return Result::kUnusable;
   }
   for (;;) {
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      threadMutex_.unlock();
+      Abandon();
       return Result::kUnusable;
     }
     if (cancel && cancel()) {
-      threadMutex_.unlock();
+      Abandon();
       return Result::kCancelled;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      threadMutex_.unlock();
+      Abandon();
       return Result::kBusy;
     }
     std::this_thread::sleep_for(kPollStep);
   }
   WriteHolder();
+  std::lock_guard lock(mutex_);
   depth_ = 1;
   return Result::kHeld;
 }
 
+void KeyboardLock::Abandon() {
+  {
+    std::lock_guard lock(mutex_);
+    owner_ = std::thread::id{};
+  }
+  released_.notify_all();
+}
+
 void KeyboardLock::Release() {
-  if (--depth_ == 0) flock(fd_, LOCK_UN);
-  threadMutex_.unlock();
+  {
+    std::lock_guard lock(mutex_);
+    if (--depth_ > 0) return;
+    flock(fd_, LOCK_UN);
+    owner_ = std::thread::id{};
+  }
+  released_.notify_all();
 }
 
 std::string KeyboardLock::Holder() const {

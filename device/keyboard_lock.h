@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,12 +45,19 @@ class KeyboardLock {
  private:
   bool OpenFile();
   void WriteHolder();
+  // Gives up the calling thread's claim when it could not take the file.
+  void Abandon();
 
   std::string path_;
   std::chrono::milliseconds waitLimit_;
-  std::recursive_timed_mutex threadMutex_;
-  int depth_ = 0;  // guarded by threadMutex_
-  int fd_ = -1;    // guarded by threadMutex_
+  // Which thread of the process holds (or is taking) the lock, and how often.
+  // Not a timed mutex: its timed waits go through pthread_mutex_clocklock,
+  // which ThreadSanitizer does not see, so every hand-over looked unordered.
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::thread::id owner_;  // guarded by mutex_; none while free
+  int depth_ = 0;          // guarded by mutex_
+  int fd_ = -1;            // the owner's alone
 };
 
 }  // namespace device

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev libudev-dev
-          libbenchmark-dev qt6-base-dev qt6-wayland xvfb xauth xdotool trayer weston
+          libtsan2 libbenchmark-dev qt6-base-dev qt6-wayland xvfb xauth xdotool trayer weston
           fonts-dejavu-core fonts-wqy-microhei desktop-file-utils dpkg-dev lintian file)
 
 missing=()

@@ -522,11 +522,19 @@ TEST_F(DoctorCliTest, UsableWithASimulatedKeyboard) {
                          " (simulated, not a real keyboard)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("[ok]      the program folder " +
-                         fs::path(testsupport::ProgramPath("quorvanectl")).parent_path().string() +
-                         " holds"),
+  const std::string programFolder =
+      fs::path(testsupport::ProgramPath("quorvanectl")).parent_path().string();
+#ifdef QUORVANE_WITHOUT_SKIN
+  // A build without the windows draws no skin, and the doctor says so.
+  EXPECT_NE(run.out.find("[problem] Skins/Main.ini is missing from the program folder " +
+                         programFolder + ":"),
             std::string::npos)
       << run.out;
+#else
+  EXPECT_NE(run.out.find("[ok]      the program folder " + programFolder + " holds"),
+            std::string::npos)
+      << run.out;
+#endif
   EXPECT_NE(run.out.find("[ok]      the device service sees 1 keyboard\n"), std::string::npos);
   EXPECT_NE(run.out.find("\nVerdict: ready: the device service sees 1 keyboard"),
             std::string::npos);

@@ -30,10 +30,12 @@ class StatusChannelsTest : public ::testing::Test {
 
   testsupport::LoopbackService service;
   testsupport::RecordingWindow window;
-  device::DeviceLink link;
-  device::StatusChannels channels;
+  // Before the channels: their worker may still be handing over a count
+  // while they are being destroyed.
   std::mutex mutex;
   std::vector<int> counts;
+  device::DeviceLink link;
+  device::StatusChannels channels;
 };
 
 TEST_F(StatusChannelsTest, TheBankKeyTwiceSendsBothIndicatorReportsAndEndsOnBankA) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -77,8 +78,13 @@ SimProcess::SimProcess(const std::string& watchedFolder, const std::string& name
                                         "--control",
                                         controlPath_};
   arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+  const pid_t test = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // A test that dies without its destructors (a sanitizer's halt, a
+    // time-out) takes its keyboard with it instead of leaving it serving.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != test) _exit(127);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDOUT_FILENO);
     std::vector<char*> argv = Pointers(arguments);

@@ -27,7 +27,8 @@ class TempFolder {
 class SimProcess {
  public:
   // Starts the simulator plugged into `watchedFolder` as keyboard `name`,
-  // keeping its state in `stateFile`, and waits until it is plugged in.
+  // keeping its state in `stateFile`, and waits until it is plugged in. It
+  // ends with the thread that started it, so start it on the test's thread.
   SimProcess(const std::string& watchedFolder, const std::string& name,
              const std::string& stateFile, const std::vector<std::string>& extraArguments = {});
   ~SimProcess();

@@ -1,0 +1,17 @@
+# The ThreadSanitizer build's report folder (cmake -DFOLDER=... -P): emptied
+# before the tests with -DCLEAR=ON, checked after them.
+if(CLEAR)
+  file(REMOVE_RECURSE ${FOLDER})
+  file(MAKE_DIRECTORY ${FOLDER})
+  return()
+endif()
+file(GLOB reports ${FOLDER}/report.*)
+if(NOT reports)
+  return()
+endif()
+foreach(report IN LISTS reports)
+  file(READ ${report} text)
+  message("${report}:\n${text}")
+endforeach()
+list(LENGTH reports count)
+message(FATAL_ERROR "ThreadSanitizer reported in ${count} processes")
