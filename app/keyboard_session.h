@@ -106,8 +106,8 @@ class KeyboardSession : public QObject {
   int GKeyBank() const { return channels_ ? channels_->gKeyBank() : 0; }
   bool KeyboardPresent() const { return transfer_ && transfer_->KeyboardPresent(); }
   uint32_t MacroCapacity() const { return transfer_ ? transfer_->macroCapacity() : 0; }
+  // How every key button of `area` shows, the G keys of the bank shown.
   std::vector<KeyFace> KeyFaces(int area) const;
-  // The G-key faces of the bank shown.
   bool ApplyPending() const { return bridge_.IsApplyPending(); }
   void SetApplyPending(bool pending) { bridge_.SetApplyPending(pending); }
   // quorvanectl changed the keyboard and it has not been read since.
