@@ -143,8 +143,11 @@ TEST(WindowBridgeTest, AHundredKeyRefreshesMakeOneRedrawAndFramesReachTheViewInO
   testsupport::RecordingWindow window;
   lighting::KeyViewRecorder keys;
   app::WindowBridge bridge(window, keys);
+  // A reset of a profile refreshes every key before the window's thread
+  // gets to them: one redraw.
+  for (int entry = 0; entry < 100; ++entry) bridge.RefreshKeyButton(1, entry);
+  QCoreApplication::processEvents();
   OnWorker([&] {
-    for (int entry = 0; entry < 100; ++entry) bridge.RefreshKeyButton(1, entry);
     bridge.ShowFrame(1042, 0x00FF00);
     bridge.ClearFrame(1042);
     bridge.ShowFrame(1043, 0x0000FF);
