@@ -48,8 +48,9 @@ void CTrayIcon::Create(const QString& tooltip, std::function<QString(int)> menuT
 }
 
 void CTrayIcon::Build() {
-  // No host now: the program runs on without an icon until one appears.
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  // Made even with no tray yet: Qt adds the icon to an XEmbed tray that
+  // appears later by itself (a StatusNotifierItem host that appears later
+  // makes it anew, HostAppeared).
   auto* menu = new QMenu;
   for (int command : {kTrayOpenCommand, kTrayAboutCommand, kTrayExitCommand}) {
     QAction* action = menu->addAction(QString());

@@ -2,9 +2,10 @@
 // attached, the activity picture while it reports activity, Open on the
 // primary click (a host's single click counts as the double click), and the
 // menu Open / About / Exit in the current language, Open first and bold.
-// With no tray host the program runs on without an icon; when a host
-// appears (or restarts) the icon is created anew, since Qt decides once, at
-// creation, how to reach the host.
+// With no tray host the program runs on without a visible icon; an XEmbed
+// tray that appears later shows it (Qt adds it by itself), and when a
+// StatusNotifierItem host appears (or restarts) the icon is created anew,
+// since Qt decides once, at creation, how to reach the host.
 // A chosen entry's command and the click's Open run from the event loop,
 // after the menu or the icon has finished with the event: a command may end
 // the program or replace the icon. For the same reason the icon and the menu
