@@ -46,17 +46,21 @@ ended() {
 }
 )sh";
 
-// Under trayer: the icon's window in $icon, and `choose N`, a right click
-// on the icon and a click on the N-th of the three entries of the menu that
-// opens (its window in $menu), placed from the menu's own geometry.
-constexpr const char* kXEmbedTray = R"sh(
+// trayer, started and shown.
+constexpr const char* kTrayer = R"sh(
 trayer --edge top --align right --widthtype request --height 32 >/dev/null 2>&1 & tray=$!
 for i in $(seq 100); do
   xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && break
   sleep 0.1
 done
 sleep 1
-"$QUORVANE" --start & program=$!
+)sh";
+
+// The program in the tray: the icon's window in $icon, and `choose N`, a
+// right click on the icon and a click on the N-th of the three entries of
+// the menu that opens (its window in $menu), placed from the menu's own
+// geometry.
+constexpr const char* kIconInTray = R"sh(
 icon=$(new_window "") || { echo "no icon"; exit 1; }
 sleep 1
 click_icon() {
@@ -72,6 +76,13 @@ choose() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $1 - 1) / 6)) click 1
 }
 )sh";
+
+constexpr const char* kStartProgram = R"sh(
+"$QUORVANE" --start & program=$!
+)sh";
+
+// Under trayer, started first.
+const std::string kXEmbedTray = std::string(kTrayer) + kStartProgram + kIconInTray;
 
 // A watcher of our own owns the host's name before the program starts.
 constexpr const char* kNotifierHost = R"sh(
@@ -116,7 +127,7 @@ class TrayTest : public ::testing::Test {
 
 TEST_F(TrayTest, TheXEmbedTrayMenusOpenAboutAndExitWorkByRealClicks) {
   if (!ToolsInstalled() || !Installed("trayer")) GTEST_SKIP() << "xvfb-run, xdotool or trayer";
-  const auto result = Run(std::string(kXEmbedTray) + R"sh(
+  const auto result = Run(kXEmbedTray + R"sh(
 choose 1
 main=$(new_window "$icon $menu") && echo "window open"
 choose 2
@@ -131,13 +142,23 @@ ended; echo "ended $?"
 
 TEST_F(TrayTest, ADoubleClickOnTheXEmbedIconOpensTheWindowAndExitStillEndsCleanly) {
   if (!ToolsInstalled() || !Installed("trayer")) GTEST_SKIP() << "xvfb-run, xdotool or trayer";
-  const auto result = Run(std::string(kXEmbedTray) + R"sh(
+  const auto result = Run(kXEmbedTray + R"sh(
 click_icon --repeat 2 --delay 100 1
 main=$(new_window "$icon") && echo "window open"
 choose 3
 ended; echo "ended $?"
 )sh");
   EXPECT_NE(result.out.find("window open\n"), std::string::npos) << result.out << result.err;
+  ExpectCleanEnd(result);
+}
+
+TEST_F(TrayTest, ATrayThatStartsAfterTheProgramShowsItsIcon) {
+  if (!ToolsInstalled() || !Installed("trayer")) GTEST_SKIP() << "xvfb-run, xdotool or trayer";
+  // As at a login where the panel comes up after the program.
+  const auto result = Run(std::string(kStartProgram) + "sleep 2\n" + kTrayer + kIconInTray + R"sh(
+choose 3
+ended; echo "ended $?"
+)sh");
   ExpectCleanEnd(result);
 }
 
