@@ -370,7 +370,7 @@ class DisplayControlsTest : public ::testing::Test {
   std::size_t positionOfA_ = 0;
 };
 
-TEST_F(DisplayControlsTest, EveryControlOfTheMainWindowWorksByRealInputUnderX11) {
+TEST_F(DisplayControlsTest, TheMainWindowsControlsAndMenuWorkByRealInputUnderX11) {
   if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool";
   ASSERT_TRUE(StartDisplay());
   WriteShiftProfile(Path("shift.fwc"));
