@@ -1,5 +1,6 @@
 // quorvane: the tray program.
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/program_folder.h"
 #include "platform/runtime_folder.h"
 #include "skin/control_style.h"
+#include "skin/file_chooser.h"
 #include "skin/message_box.h"
 
 namespace {
@@ -34,6 +36,21 @@ void AnswerMessagesFromEnvironment() {
         if (answer == QLatin1String("no")) return QMessageBox::No;
         return QMessageBox::Ok;
       });
+}
+
+// Paths chosen ahead, likewise: QUORVANE_FILE_ANSWERS holds them in order,
+// separated by ':' or new lines; an empty one cancels. Each request is
+// printed as "quorvane: file: open|save <folder>".
+void AnswerFileChoosersFromEnvironment() {
+  const char* list = std::getenv("QUORVANE_FILE_ANSWERS");
+  if (list == nullptr) return;
+  static const QRegularExpression separators(QStringLiteral("[:\n]"));
+  auto answers = std::make_shared<QStringList>(QString::fromUtf8(list).split(separators));
+  skin::SetFileChooserSeam([answers](const skin::FileRequest& request) {
+    std::fprintf(stderr, "quorvane: file: %s %s\n", request.save ? "save" : "open",
+                 request.folder.toUtf8().constData());
+    return answers->isEmpty() ? QString() : answers->takeFirst();
+  });
 }
 
 // For measuring the start-up (QUORVANE_ANNOUNCE_READY) and for pictures of
@@ -83,6 +100,7 @@ int main(int argc, char** argv) {
   // The window hides rather than closes; only Close ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   AnswerMessagesFromEnvironment();
+  AnswerFileChoosersFromEnvironment();
   std::string problem;
   const std::string runtime = platform::RuntimeFolder(&problem);
   if (runtime.empty()) std::fprintf(stderr, "quorvane: %s\n", problem.c_str());
