@@ -161,12 +161,14 @@ class DisplayControlsTest : public ::testing::Test {
   }
 
   // An X server held open by xvfb-run until the test ends; its display and
-  // authority file are read from what the shell inside writes.
+  // authority file are read from what the shell inside writes. Without
+  // -noreset the server resets each time its last client leaves and drops a
+  // client that connects at that moment (the program, just after a check).
   bool StartDisplay() {
     display_ = std::make_unique<testsupport::RunningProgram>(
         std::vector<std::string>{"/usr/bin/xvfb-run", "-a", "-s",
                                  "-screen 0 " + std::to_string(kScreenWidth) + "x" +
-                                     std::to_string(kScreenHeight) + "x24",
+                                     std::to_string(kScreenHeight) + "x24 -noreset",
                                  "/bin/sh", "-c",
                                  "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$OUT.new\"\n"
                                  "mv \"$OUT.new\" \"$OUT\"\n"

@@ -58,7 +58,7 @@ class DisplayTest : public ::testing::Test {
    public:
     X11Session(const DisplayTest& test, const std::string& steps)
         : done_(test.folder.path() + "/done"),
-          run_({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1400x900x24", "/bin/sh", "-c",
+          run_({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1400x900x24 -noreset", "/bin/sh", "-c",
                 "\"$QUORVANE\" & program=$!\n"
                 "window=$(xdotool search --sync --onlyvisible --classname quorvane | head -n 1)\n"
                 "sleep 1\n"
