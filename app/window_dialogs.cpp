@@ -68,6 +68,9 @@ void WindowDialogs::OpenUpdateDialog() {
     updateDialog_ = std::make_unique<profiles::CQuorvane_DlgUpdate>(
         context_.programFolder, std::move(host), context_.parent);
   }
+  // Its controls are made before it is shown: made while showing, they stay
+  // hidden behind the picture that draws them and take no clicks.
+  updateDialog_->Initialise();
   updateDialog_->show();
   updateDialog_->raise();
 }

@@ -479,6 +479,10 @@ TEST_F(DisplayControlsTest, TheMainWindowsControlsAndMenuWorkByRealInputUnderX11
        [&] { return SkinWindow(skin::kUpdateSkin).has_value(); },
        false,
        {Escape([&] { return SkinWindow(skin::kUpdateSkin); })}},
+      // Its buttons take real clicks too: they are made before it is shown.
+      {"Update firmware, then Cancel clicked in its dialog",
+       {OpenMainMenu(), ChooseFromMainMenu(2), Click(skin::kUpdateSkin, "CONTROL_CUPButton")},
+       [&] { return !SkinWindow(skin::kUpdateSkin).has_value(); }},
       {"About clicked in the main menu",
        {OpenMainMenu(), ChooseFromMainMenu(4)},
        [&] { return NamedWindow(aboutTitle).has_value(); },
