@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QFont>
+#include <QGuiApplication>
 #include <QThread>
 
 namespace app {
@@ -48,9 +49,12 @@ void CTrayIcon::Create(const QString& tooltip, std::function<QString(int)> menuT
 }
 
 void CTrayIcon::Build() {
-  // Made even with no tray yet: Qt adds the icon to an XEmbed tray that
-  // appears later by itself (a StatusNotifierItem host that appears later
-  // makes it anew, HostAppeared).
+  // On X11 it is made even with no tray yet: Qt adds the icon to an XEmbed
+  // tray that appears later by itself. Elsewhere only a StatusNotifierItem
+  // host shows it, and one that appears later makes it anew (HostAppeared).
+  if (!QSystemTrayIcon::isSystemTrayAvailable() &&
+      QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
   auto* menu = new QMenu;
   for (int command : {kTrayOpenCommand, kTrayAboutCommand, kTrayExitCommand}) {
     QAction* action = menu->addAction(QString());
