@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
   };
 
   std::printf(
-      "the window's thread at 1 ms a report               longest stall  longest PING    took  reports\n");
+      "the window's thread at 1 ms a report               longest stall  longest PING    took  "
+      "reports\n");
   auto print = [](const std::string& name, const Figures& figures) {
     std::printf("  %-48s %6.1f ms   %6.1f ms  %6.0f ms  %6ld\n", name.c_str(), figures.stall,
                 figures.ping, figures.elapsed, figures.reports);
