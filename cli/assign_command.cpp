@@ -10,15 +10,14 @@
 #include "cli/apply_changes.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
-#include "cli/key_identifiers.h"
 #include "cli/macro_lookup.h"
 #include "cli/terminal_text.h"
 #include "model/key_assignment.h"
 #include "model/key_description.h"
 #include "model/key_map.h"
-#include "model/key_name.h"
 #include "model/key_table.h"
 #include "settings/language_table.h"
+#include "vocabulary/key_names.h"
 
 namespace cli {
 namespace {
@@ -26,14 +25,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvanectl assign KEY ACTION [--profile N]\n"
     "       quorvanectl assign --list\n"
-    "Gives KEY a new function in profile N (default: the active profile) and\n"
-    "writes it to the keyboard at once. KEY is a key's identifier (A, F1, Esc,\n"
-    "LeftCtrl, NumEnter, G1..G18, ...) or its name as 'quorvanectl keys' shows\n"
-    "it; case does not matter. ACTION is one of:\n"
-    "  key:NAME          send another key, a modifier, MouseLeft, MouseRight,\n"
-    "                    MouseMiddle, WheelUp or WheelDown\n"
-    "  media:NAME        a multimedia function, e.g. media:VolumeUp\n"
-    "  function:N        keyboard function N (1..11)\n"
+    "Gives KEY a new function in profile N (1, 2 or 3; default: the active\n"
+    "profile) and writes it to the keyboard at once. KEY is a key's name as the\n"
+    "window shows it (A, F1, Esc, 'Left Ctrl', 'Num Enter', G1..G18, ...), in\n"
+    "English or in the language of the window, or one of the earlier names\n"
+    "(LeftCtrl, NumEnter, ...); case does not matter. ACTION is one of:\n"
+    "  key:NAME          send another key, a modifier, a mouse button ('Left\n"
+    "                    Mouse Button', ...) or the wheel ('Wheel Up', ...)\n"
+    "  media:NAME        a multimedia function, e.g. 'media:Volume +'\n"
+    "  function:N        keyboard function N (1..11) or its name\n"
     "  macro:NAME-or-ID  play a macro (see 'quorvanectl macro list')\n"
     "  disabled          do nothing\n"
     "  default           the key's own function\n"
@@ -49,7 +49,7 @@ struct ActionText {
 
 bool SplitAction(const std::string& text, ActionText* action) {
   const auto colon = text.find(':');
-  action->kind = FoldCase(text.substr(0, colon));
+  action->kind = vocabulary::FoldCase(text.substr(0, colon));
   action->argument = colon == std::string::npos ? "" : text.substr(colon + 1);
   if (action->kind == "default" || action->kind == "disabled") return colon == std::string::npos;
   return colon != std::string::npos && !action->argument.empty() &&
@@ -57,16 +57,20 @@ bool SplitAction(const std::string& text, ActionText* action) {
           action->kind == "macro");
 }
 
-// function:N takes 1..11, or the function's text in the current language.
+std::string FunctionName(int number, int language) {
+  return settings::LookupText("FUNC_KEY_DESC" + std::to_string(number), language);
+}
+
+// function:N takes 1..11, or the function's text in English or the current
+// language.
 int FunctionNumber(const std::string& argument) {
-  char* end = nullptr;
-  const long number = std::strtol(argument.c_str(), &end, 10);
-  if (end != argument.c_str() && *end == '\0')
-    return number >= 1 && number <= model::kKeyboardFunctionCount ? static_cast<int>(number) : 0;
-  for (int n = 1; n <= model::kKeyboardFunctionCount; ++n)
-    if (FoldCase(settings::Text("FUNC_KEY_DESC" + std::to_string(n))) == FoldCase(argument))
-      return n;
-  return 0;
+  if (const auto number = vocabulary::WholeNumber(argument, 1, model::kKeyboardFunctionCount))
+    return *number;
+  vocabulary::NameList names;
+  for (const int language : {0, settings::LanguageIndex()})
+    for (int n = 1; n <= model::kKeyboardFunctionCount; ++n)
+      names.Add(FunctionName(n, language), n);
+  return names.Find(argument).value.value_or(0);
 }
 
 bool KeyboardHasKey(const model::KeyMapBlock& factory, model::KeyCode code) {
@@ -75,27 +79,35 @@ bool KeyboardHasKey(const model::KeyMapBlock& factory, model::KeyCode code) {
   return false;
 }
 
+// Each name as the window shows it in English, then the other names it is
+// taken by.
+void PrintKeys(const char* heading, vocabulary::KeyKind kind) {
+  std::printf("%s\n", heading);
+  for (const vocabulary::KeyEntry& key : vocabulary::KeyEntries()) {
+    if (key.kind != kind) continue;
+    std::string others;
+    for (const std::string& name : vocabulary::OtherKeyNames(key.code))
+      others += (others.empty() ? "" : ", ") + name;
+    std::printf("  %-20s %s\n", TerminalText(vocabulary::KeyNameOf(key.code)).c_str(),
+                TerminalText(others).c_str());
+  }
+}
+
 void PrintList() {
-  std::printf("Keys (KEY, and key:NAME):\n");
-  for (const KeyIdentifier& key : KeyIdentifiers())
-    if (key.kind == KeyKind::kKey)
-      std::printf("  %-14s %s\n", key.id, model::KeyName(key.code).c_str());
-  std::printf("  G1 .. G18      the G keys (KEY only)\n");
-  std::printf("Mouse (key:NAME):\n");
-  for (const KeyIdentifier& key : KeyIdentifiers())
-    if (key.kind == KeyKind::kMouse)
-      std::printf("  %-14s %s\n", key.id, model::KeyName(key.code).c_str());
-  std::printf("Multimedia (media:NAME):\n");
-  for (const KeyIdentifier& key : KeyIdentifiers())
-    if (key.kind == KeyKind::kMedia)
-      std::printf("  %-14s %s\n", key.id, model::KeyName(key.code).c_str());
-  std::printf("Keyboard functions (function:N):\n");
-  for (int n = 1; n <= model::kKeyboardFunctionCount; ++n)
-    std::printf("  %-14d %s\n", n, settings::Text("FUNC_KEY_DESC" + std::to_string(n)).c_str());
-  std::printf("In macros only:\n");
-  for (const KeyIdentifier& key : KeyIdentifiers())
-    if (key.kind == KeyKind::kSystem)
-      std::printf("  %-14s %s\n", key.id, model::KeyName(key.code).c_str());
+  std::printf("NAME                 ALSO\n");
+  PrintKeys("Keys (KEY, and key:NAME):", vocabulary::KeyKind::kKey);
+  std::printf("  G1 .. G18            the G keys (KEY only)\n");
+  PrintKeys("Mouse (key:NAME):", vocabulary::KeyKind::kMouse);
+  PrintKeys("Multimedia (media:NAME):", vocabulary::KeyKind::kMedia);
+  std::printf("Keyboard functions (function:N or function:NAME):\n");
+  const int language = settings::LanguageIndex();
+  for (int n = 1; n <= model::kKeyboardFunctionCount; ++n) {
+    const std::string english = FunctionName(n, 0);
+    const std::string local = FunctionName(n, language);
+    std::printf("  %-20d %s%s%s\n", n, TerminalText(english).c_str(), local != english ? ", " : "",
+                local != english ? TerminalText(local).c_str() : "");
+  }
+  PrintKeys("In macros only:", vocabulary::KeyKind::kSystem);
 }
 
 }  // namespace
@@ -108,8 +120,9 @@ int RunAssign(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--profile") == 0) {
       if (i + 1 >= argc) return UsageError("--profile needs a number", kUsage);
-      profile = ParseSlot(argv[++i]);
-      if (profile < 0 || profile > 2) return UsageError("the profile must be 0, 1 or 2", kUsage);
+      const auto slot = ParseProfile(argv[++i]);
+      if (!slot) return UsageError(NoSuchProfile(argv[i]).c_str(), kUsage);
+      profile = *slot;
     } else if (std::strcmp(argv[i], "--list") == 0) {
       list = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
@@ -130,24 +143,26 @@ int RunAssign(int argc, char** argv) {
     return UsageError(("'" + positional[1] + "' is not an action").c_str(), kUsage);
 
   auto session = CliSession::Open();
-  const KeyLookup key = FindKeyToAssign(positional[0]);
-  if (!key.code) return Fail(UnknownNameMessage("key", positional[0], key, kListHint));
-  const int slot = model::SlotOfCode(*key.code);
-  const int gKey = *key.code >= model::kFirstGKey ? *key.code - model::kFirstGKey + 1 : 0;
+  const vocabulary::NameLookup key = vocabulary::FindKeyToAssign(positional[0]);
+  if (!key.value) return Fail(vocabulary::UnknownNameMessage("key", positional[0], key, kListHint));
+  const auto code = static_cast<model::KeyCode>(*key.value);
+  const int slot = model::SlotOfCode(code);
+  const int gKey = code >= model::kFirstGKey ? code - model::kFirstGKey + 1 : 0;
 
   model::Assignment assignment;
   if (actionText.kind == "disabled") {
     assignment.type = model::kActionDisabled;
   } else if (actionText.kind == "key") {
-    const KeyLookup target = FindTargetKey(actionText.argument);
-    if (!target.code)
-      return Fail(UnknownNameMessage("key", actionText.argument, target, kListHint));
-    assignment = {model::kActionKey, *target.code, 1};
+    const vocabulary::NameLookup target = vocabulary::FindTargetKey(actionText.argument);
+    if (!target.value)
+      return Fail(vocabulary::UnknownNameMessage("key", actionText.argument, target, kListHint));
+    assignment = {model::kActionKey, static_cast<uint32_t>(*target.value), 1};
   } else if (actionText.kind == "media") {
-    const KeyLookup media = FindMedia(actionText.argument);
-    if (!media.code)
-      return Fail(UnknownNameMessage("multimedia function", actionText.argument, media, kListHint));
-    assignment = {model::kActionMedia, *media.code, 1};
+    const vocabulary::NameLookup media = vocabulary::FindMedia(actionText.argument);
+    if (!media.value)
+      return Fail(vocabulary::UnknownNameMessage("multimedia function", actionText.argument, media,
+                                                 kListHint));
+    assignment = {model::kActionMedia, static_cast<uint32_t>(*media.value), 1};
   } else if (actionText.kind == "function") {
     const int number = FunctionNumber(actionText.argument);
     if (number == 0)
@@ -165,7 +180,7 @@ int RunAssign(int argc, char** argv) {
 
   // The store has an entry for every key this program knows, but only the
   // keys of the keyboard's own map are ever written to it.
-  if (!KeyboardHasKey(session->transfer().defaultMatrix().Get(), *key.code))
+  if (!KeyboardHasKey(session->transfer().defaultMatrix().Get(), code))
     return Fail("this keyboard has no key " + positional[0]);
 
   model::ConfigStore& store = session->store();
@@ -181,10 +196,9 @@ int RunAssign(int argc, char** argv) {
   // A profile other than the active one is not part of the dialog's Apply,
   // which writes only the active profile: write all three then.
   if (const int status = ApplyChanges(*session, profile != active); status != 0) return status;
-  std::printf("%s\n",
-              TerminalText(model::DescribeKey(*key.code, gKey, store.ActionAt(profile, slot),
-                                              store.Macros()))
-                  .c_str());
+  std::printf("%s\n", TerminalText(model::DescribeKey(code, gKey, store.ActionAt(profile, slot),
+                                                      store.Macros()))
+                          .c_str());
   return 0;
 }
 

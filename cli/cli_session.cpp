@@ -12,6 +12,7 @@
 #include "platform/program_folder.h"
 #include "platform/runtime_folder.h"
 #include "settings/app_settings.h"
+#include "vocabulary/profile_numbers.h"
 
 namespace cli {
 namespace {
@@ -166,11 +167,12 @@ std::string DescribeDeviceResult(const CliSession& session, int result) {
   return text;
 }
 
-int ParseSlot(const char* text) {
-  char* end = nullptr;
-  const long slot = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || slot < 0 || slot > 255) return -1;
-  return static_cast<int>(slot);
+std::optional<int> ParseProfile(const char* text) {
+  return vocabulary::SlotOfProfileNumber(text);
+}
+
+std::string NoSuchProfile(const char* text) {
+  return std::string("there is no profile '") + text + "': " + vocabulary::kProfileNumbering;
 }
 
 }  // namespace cli

@@ -81,8 +81,10 @@ int Fail(const std::string& message);
 // another program kept the keyboard.
 std::string DescribeDeviceResult(const CliSession& session, int result);
 
-// Parses a profile slot argument (0..2 shown to users as 0..2); -1 when it is
-// not a number.
-int ParseSlot(const char* text);
+// The slot of a profile argument, numbered 1..3 as the window numbers the
+// profiles; none for anything else.
+std::optional<int> ParseProfile(const char* text);
+// "there is no profile '0': profiles are numbered 1 to 3".
+std::string NoSuchProfile(const char* text);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // the user colour layouts of a profile, through the same operations as the
 // on-screen keyboard and the lighting panel; every change is written to the
 // keyboard and the user lighting file at once.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/key_identifiers.h"
 #include "cli/terminal_text.h"
 #include "device/result_codes.h"
 #include "lighting/custom_colours.h"
@@ -23,31 +23,35 @@
 #include "lighting/user_lighting_file.h"
 #include "model/button_table.h"
 #include "platform/program_folder.h"
+#include "vocabulary/key_names.h"
+#include "vocabulary/lighting_names.h"
+#include "vocabulary/profile_numbers.h"
 
 namespace cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: quorvanectl colours paint [--profile N] KEY RRGGBB [KEY RRGGBB ...]\n"
-    "       quorvanectl colours layout [--profile N] [INDEX] [--name TEXT] [--json]\n"
-    "The per-key colours of the custom effect (20). See 'colours paint --help'\n"
-    "and 'colours layout --help'.\n";
+    "       quorvanectl colours layout [--profile N] [LAYOUT] [--name TEXT] [--json]\n"
+    "The per-key colours of the custom effect (20, Custom). See 'colours paint\n"
+    "--help' and 'colours layout --help'.\n";
 
 constexpr const char* kPaintUsage =
     "usage: quorvanectl colours paint [--profile N] KEY RRGGBB [KEY RRGGBB ...]\n"
-    "Paints each KEY of profile N (default: the active profile) in the colour\n"
-    "RRGGBB with the colour brush: the key keeps that colour when the base\n"
-    "colour changes. KEY is a key's name or identifier ('quorvanectl assign\n"
-    "--list'), or Fn. The profile must run the custom effect (20); its layout in\n"
-    "use is written to the keyboard first, then each key, and every key is saved\n"
-    "in that layout.\n";
+    "Paints each KEY of profile N (1, 2 or 3; default: the active profile) in\n"
+    "the colour RRGGBB with the colour brush: the key keeps that colour when the\n"
+    "base colour changes. KEY is a key's name as for 'assign' ('quorvanectl\n"
+    "assign --list'), or Fn. The profile must run the custom effect (20, Custom);\n"
+    "its layout in use is written to the keyboard first, then each key, and\n"
+    "every key is saved in that layout.\n";
 
 constexpr const char* kLayoutUsage =
-    "usage: quorvanectl colours layout [--profile N] [INDEX] [--name TEXT] [--json]\n"
-    "Lists the ten colour layouts of profile N (default: the active profile),\n"
-    "the one in use marked with '*'. INDEX (0-9) makes that layout the one in\n"
-    "use and writes its colours to the keyboard; --name renames the layout in\n"
-    "use (after choosing INDEX, if given).\n";
+    "usage: quorvanectl colours layout [--profile N] [LAYOUT] [--name TEXT] [--json]\n"
+    "Lists the ten colour layouts of profile N (1, 2 or 3; default: the active\n"
+    "profile), numbered 1 to 10 in the order of the window's layout list, the\n"
+    "one in use marked with '*'. LAYOUT (a number 1-10, or a layout's name)\n"
+    "makes that layout the one in use and writes its colours to the keyboard;\n"
+    "--name renames the layout in use (after choosing LAYOUT, if given).\n";
 
 std::optional<lighting::Colour> ParseColour(const char* text) {
   if (std::strlen(text) != 6 || std::strspn(text, "0123456789abcdefABCDEF") != 6)
@@ -64,12 +68,13 @@ struct KeyButtonLookup {
 };
 
 KeyButtonLookup FindPaintableKey(const std::string& name) {
-  if (FoldCase(name) == "fn") return {model::kFnButtonId, ""};
-  const KeyLookup lookup = FindKeyToAssign(name);
-  if (!lookup.code)
-    return {0, UnknownNameMessage("key", name, lookup, "see 'quorvanectl assign --list'")};
+  if (vocabulary::FoldCase(name) == "fn") return {model::kFnButtonId, ""};
+  const vocabulary::NameLookup lookup = vocabulary::FindKeyToAssign(name);
+  if (!lookup.value)
+    return {0,
+            vocabulary::UnknownNameMessage("key", name, lookup, "see 'quorvanectl assign --list'")};
   for (const model::KeyButton& button : model::KeyButtons())
-    if (button.code == *lookup.code) return {button.controlId, ""};
+    if (button.code == *lookup.value) return {button.controlId, ""};
   return {0, "'" + name + "' cannot be painted: the G keys take the base colour"};
 }
 
@@ -108,9 +113,10 @@ std::optional<int> Open(int profile, std::unique_ptr<CliSession>& session,
   return std::nullopt;
 }
 
-std::optional<int> ParseProfile(const char* value, const char* usage, int& profile) {
-  profile = ParseSlot(value);
-  if (profile < 0 || profile > 2) return UsageError("--profile must be 0, 1 or 2", usage);
+std::optional<int> ParseProfileOption(const char* value, const char* usage, int& profile) {
+  const auto slot = ParseProfile(value);
+  if (!slot) return UsageError(NoSuchProfile(value).c_str(), usage);
+  profile = *slot;
   return std::nullopt;
 }
 
@@ -122,7 +128,7 @@ int RunPaint(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--profile") == 0) {
       if (i + 1 >= argc) return UsageError("--profile needs a value", kPaintUsage);
-      if (auto status = ParseProfile(argv[++i], kPaintUsage, profile)) return *status;
+      if (auto status = ParseProfileOption(argv[++i], kPaintUsage, profile)) return *status;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return UsageError((std::string("unknown option '") + argv[i] + "'").c_str(), kPaintUsage);
     } else {
@@ -152,11 +158,11 @@ int RunPaint(int argc, char** argv) {
   }
   const auto& state = custom->state;
   if (state.index.IdAt(state.SelectedPosition()) != lighting::kCustomEffect) {
-    const std::string slot = std::to_string(state.editedSlot);
-    return Fail("profile " + slot +
-                " does not run the custom effect (20); select it with 'quorvanectl lighting set "
-                "--profile " +
-                slot + " --effect 20'");
+    const std::string number = std::to_string(vocabulary::ProfileNumber(state.editedSlot));
+    return Fail("profile " + number +
+                " does not run the custom effect (20, Custom); select it with 'quorvanectl "
+                "lighting set --profile " +
+                number + " --effect Custom'");
   }
 
   session->WillChangeKeyboard();
@@ -185,24 +191,25 @@ int RunPaint(int argc, char** argv) {
 void ShowLayouts(const CustomLighting& custom, int inUse, bool json) {
   const auto names = custom.colours.LayoutNames();
   if (json) {
-    std::string text = "{\"profile\":" + std::to_string(custom.state.editedSlot) +
-                       ",\"in_use\":" + std::to_string(inUse) + ",\"layouts\":[";
+    std::string text =
+        "{\"profile\":" + std::to_string(vocabulary::ProfileNumber(custom.state.editedSlot)) +
+        ",\"in_use\":" + std::to_string(vocabulary::LayoutNumber(inUse)) + ",\"layouts\":[";
     for (std::size_t n = 0; n < names.size(); ++n)
       text += (n == 0 ? "" : ",") + JsonString(names[n]);
     std::printf("%s]}\n", text.c_str());
     return;
   }
-  std::printf("Profile %d\n", custom.state.editedSlot);
+  std::printf("Profile %d\n", vocabulary::ProfileNumber(custom.state.editedSlot));
   for (std::size_t n = 0; n < names.size(); ++n)
-    std::printf("%c %zu %s\n", static_cast<int>(n) == inUse ? '*' : ' ', n,
-                TerminalText(names[n]).c_str());
+    std::printf("%c %2d %s\n", static_cast<int>(n) == inUse ? '*' : ' ',
+                vocabulary::LayoutNumber(static_cast<int>(n)), TerminalText(names[n]).c_str());
 }
 
 int RunLayout(int argc, char** argv) {
   if (WantsHelp(argc, argv, kLayoutUsage)) return 0;
   int profile = -1;
   bool json = false;
-  std::optional<int> index;
+  std::optional<std::string> layout;
   std::optional<std::string> name;
   for (int i = 0; i < argc; ++i) {
     const std::string option = argv[i];
@@ -212,19 +219,20 @@ int RunLayout(int argc, char** argv) {
       if (i + 1 >= argc) return UsageError((option + " needs a value").c_str(), kLayoutUsage);
       if (option == "--name") {
         name = argv[++i];
-      } else if (auto status = ParseProfile(argv[++i], kLayoutUsage, profile)) {
+      } else if (auto status = ParseProfileOption(argv[++i], kLayoutUsage, profile)) {
         return *status;
       }
     } else if (option.rfind("--", 0) == 0) {
       return UsageError(("unknown option '" + option + "'").c_str(), kLayoutUsage);
-    } else if (index) {
+    } else if (layout) {
       return UsageError(("unexpected argument '" + option + "'").c_str(), kLayoutUsage);
+    } else if (vocabulary::WholeNumber(option, INT_MIN, INT_MAX) &&
+               !vocabulary::WholeNumber(option, 1, lighting::kUserLayouts)) {
+      // A number names a layout by its place in the list.
+      return UsageError(("there is no layout " + option + ": layouts are numbered 1 to 10").c_str(),
+                        kLayoutUsage);
     } else {
-      char* end = nullptr;
-      const long value = std::strtol(argv[i], &end, 10);
-      if (end == argv[i] || *end != '\0' || value < 0 || value >= lighting::kUserLayouts)
-        return UsageError("INDEX must be 0 to 9", kLayoutUsage);
-      index = static_cast<int>(value);
+      layout = option;
     }
   }
 
@@ -233,6 +241,14 @@ int RunLayout(int argc, char** argv) {
   if (auto status = Open(profile, session, custom)) return *status;
   const int slot = custom->state.editedSlot;
   auto& colours = custom->colours;
+  std::optional<int> index;
+  if (layout) {
+    const vocabulary::NameLookup found = vocabulary::FindLayout(*layout, colours.LayoutNames());
+    if (!found.value)
+      return Fail(vocabulary::UnknownNameMessage("colour layout", *layout, found,
+                                                 "'quorvanectl colours layout' lists them"));
+    index = *found.value;
+  }
   bool saved = true;
   if (index) {
     session->WillChangeKeyboard();

@@ -4,8 +4,14 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_text.h"
+#include "cli/terminal_text.h"
 #include "device/result_codes.h"
 #include "device/settings_block.h"
+#include "lighting/lighting_effects.h"
+#include "settings/language_table.h"
+#include "vocabulary/lighting_names.h"
+#include "vocabulary/profile_numbers.h"
 
 namespace cli {
 
@@ -13,8 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorvanectl info [--json]\n"
-    "Shows the keyboard's firmware version, active profile (0..2), macro capacity\n"
-    "and the lighting effects it supports.\n";
+    "Shows the keyboard's firmware version, active profile (1..3), macro capacity\n"
+    "and the lighting effects it supports, by number and name.\n";
 
 }  // namespace
 
@@ -53,23 +59,27 @@ int RunInfo(int argc, char** argv) {
     return Fail(message);
   }
   const std::vector<int> effects = device::EffectIds(block);
+  const int profile = vocabulary::ProfileNumber(device::ActiveSlotByte(block));
   if (json) {
-    std::string list;
+    std::string ids, names;
     for (std::size_t i = 0; i < effects.size(); ++i) {
-      if (i > 0) list += ",";
-      list += std::to_string(effects[i]);
+      ids += (i > 0 ? "," : "") + std::to_string(effects[i]);
+      names += (i > 0 ? "," : "") + JsonString(vocabulary::EffectNameOf(effects[i]));
     }
-    std::printf("{\"firmware\":%u,\"active_profile\":%u,\"macro_capacity\":%u,\"effects\":[%s]}\n",
-                device::FirmwareVersion(block), device::ActiveSlotByte(block),
-                device::MacroCapacityBytes(block), list.c_str());
+    std::printf(
+        "{\"firmware\":%u,\"active_profile\":%d,\"macro_capacity\":%u,\"effects\":[%s],"
+        "\"effect_names\":[%s]}\n",
+        device::FirmwareVersion(block), profile, device::MacroCapacityBytes(block), ids.c_str(),
+        names.c_str());
     return 0;
   }
-  std::string list;
-  for (int id : effects) list += " " + std::to_string(id);
   std::printf("Firmware version: 0x%04X\n", device::FirmwareVersion(block));
-  std::printf("Active profile:   %u\n", device::ActiveSlotByte(block));
+  std::printf("Active profile:   %d\n", profile);
   std::printf("Macro capacity:   %u bytes\n", device::MacroCapacityBytes(block));
-  std::printf("Effects:         %s\n", list.empty() ? " none" : list.c_str());
+  std::printf("Effects:%s\n", effects.empty() ? "          none" : "");
+  for (int id : effects)
+    std::printf("  %3d  %s\n", id,
+                TerminalText(lighting::EffectName(id, settings::LanguageIndex())).c_str());
   return 0;
 }
 

@@ -10,8 +10,9 @@
 #include "cli/terminal_text.h"
 #include "model/button_table.h"
 #include "model/key_description.h"
-#include "model/key_name.h"
 #include "model/key_table.h"
+#include "vocabulary/key_names.h"
+#include "vocabulary/profile_numbers.h"
 
 namespace cli {
 namespace {
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvanectl keys [--profile N] [--json]\n"
     "Lists every key of the keyboard and the G keys of both banks with what it\n"
-    "does in profile N (default: the active profile).\n";
+    "does in profile N (1, 2 or 3; default: the active profile). With --json each\n"
+    "key carries its English name, the same in every language.\n";
 
 struct Row {
   std::string name;
@@ -38,8 +40,9 @@ int RunKeys(int argc, char** argv) {
     if (std::strcmp(argv[i], "--json") == 0) {
       json = true;
     } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
-      profile = ParseSlot(argv[++i]);
-      if (profile < 0 || profile > 2) return UsageError("the profile must be 0, 1 or 2", kUsage);
+      const auto slot = ParseProfile(argv[++i]);
+      if (!slot) return UsageError(NoSuchProfile(argv[i]).c_str(), kUsage);
+      profile = *slot;
     } else {
       return UsageError((std::string("unknown option '") + argv[i] + "'").c_str(), kUsage);
     }
@@ -55,14 +58,15 @@ int RunKeys(int argc, char** argv) {
   std::lock_guard lock(store.mutex());
   std::vector<Row> rows;
   for (const model::KeyButton& button : model::KeyButtons()) {
-    rows.push_back({model::KeyName(button.code), button.code, 0,
+    rows.push_back({vocabulary::KeyNameOf(button.code), button.code, 0,
                     store.ActionAt(profile, model::SlotOfCode(button.code))});
   }
   for (int g = 0; g < model::kGKeyEntries; ++g) {
-    rows.push_back({"G" + std::to_string(g + 1), static_cast<model::KeyCode>(model::kFirstGKey + g),
-                    g + 1, store.ActionAt(profile, model::kFirstGKeyEntry + g)});
+    const auto code = static_cast<model::KeyCode>(model::kFirstGKey + g);
+    rows.push_back({vocabulary::KeyNameOf(code), code, g + 1,
+                    store.ActionAt(profile, model::kFirstGKeyEntry + g)});
   }
-  if (json) std::printf("{\"profile\":%d,\"keys\":[", profile);
+  if (json) std::printf("{\"profile\":%d,\"keys\":[", vocabulary::ProfileNumber(profile));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     const std::string description =

@@ -11,12 +11,16 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/json_text.h"
+#include "cli/terminal_text.h"
 #include "lighting/custom_colours.h"
 #include "lighting/lighting_control.h"
 #include "lighting/lighting_effects.h"
 #include "lighting/user_lighting_file.h"
 #include "platform/program_folder.h"
 #include "settings/language_table.h"
+#include "vocabulary/lighting_names.h"
+#include "vocabulary/profile_numbers.h"
 
 namespace cli {
 namespace {
@@ -25,28 +29,44 @@ constexpr const char* kShowUsage =
     "usage: quorvanectl lighting [--profile N] [--json]\n"
     "       quorvanectl lighting set [--profile N] [OPTIONS]\n"
     "       quorvanectl lighting defaults [--profile N]\n"
-    "Shows the lighting of profile N (default: the active profile): effect,\n"
-    "brightness 0-5, speed 0-5 (5 is fastest), direction, main colour,\n"
-    "multicolour, colour choice and report rate 0-3. See 'lighting set --help'.\n";
+    "Shows the lighting of profile N (1, 2 or 3; default: the active profile):\n"
+    "effect, brightness 0-5, speed 0-5 (5 is fastest), direction, main colour,\n"
+    "multicolour, colour choice and polling rate. See 'lighting set --help'.\n";
 
 constexpr const char* kSetUsage =
-    "usage: quorvanectl lighting set [--profile N] [--effect ID] [--brightness 0-5]\n"
+    "usage: quorvanectl lighting set [--profile N] [--effect EFFECT] [--brightness 0-5]\n"
     "           [--speed 0-5] [--direction first|second] [--colour RRGGBB]\n"
     "           [--multicolour on|off] [--colour-choice red|yellow|green|blue]\n"
-    "           [--report-rate 0-3]\n"
-    "Changes the lighting of profile N (default: the active profile), in the\n"
-    "order above, each change written to the keyboard at once. The effect must\n"
-    "be one the keyboard lists ('quorvanectl info'); speed 5 is the fastest; a\n"
-    "colour turns multicolour off unless --multicolour on follows.\n";
+    "           [--polling-rate 1000|500|250|125]\n"
+    "Changes the lighting of profile N (1, 2 or 3; default: the active profile),\n"
+    "in the order above, each change written to the keyboard at once. EFFECT is\n"
+    "an effect's name as the window lists it, in English or in the window's\n"
+    "language, or its number; it must be one the keyboard has ('quorvanectl\n"
+    "info'). Speed 5 is the fastest; a colour turns multicolour off unless\n"
+    "--multicolour on follows. The polling rate is in Hz.\n";
 
 constexpr const char* kDefaultsUsage =
     "usage: quorvanectl lighting defaults [--profile N]\n"
-    "Restores the default lighting of profile N (default: the active profile):\n"
-    "effect 1, brightness 5, speed 2, multicolour white, report rate 0; when the\n"
-    "keyboard has the custom effect, also the profile's user colour layouts,\n"
-    "the layout in use written to the keyboard.\n";
+    "Restores the default lighting of profile N (1, 2 or 3; default: the active\n"
+    "profile): effect 1 (Wave), brightness 5, speed 2, multicolour white,\n"
+    "polling rate 1000 Hz; when the keyboard has the custom effect, also the\n"
+    "profile's user colour layouts, the layout in use written to the keyboard.\n";
 
-constexpr const char* kColourChoices[] = {"red", "yellow", "green", "blue"};
+// The effects by number and name, English first, after the usage.
+std::string EffectList() {
+  const int language = settings::LanguageIndex();
+  std::string text = "Effects (EFFECT):\n";
+  for (int id = 1; id <= vocabulary::kLastNamedEffect; ++id) {
+    const std::string english = vocabulary::EffectNameOf(id);
+    const std::string local = lighting::EffectName(id, language);
+    char line[64];
+    std::snprintf(line, sizeof line, "  %3d  ", id);
+    text += line + TerminalText(english);
+    if (local != english && local != settings::kMissingText) text += ", " + TerminalText(local);
+    text += "\n";
+  }
+  return text;
+}
 
 // A label of the lighting panel in the current language, or `fallback`.
 std::string Label(const char* key, const char* fallback) {
@@ -62,30 +82,10 @@ std::string ColourHex(lighting::Colour colour) {
   return text;
 }
 
-// A whole decimal number in [low, high]; none otherwise.
-std::optional<int> Number(const char* text, int low, int high) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < low || value > high) return std::nullopt;
-  return static_cast<int>(value);
-}
-
 std::optional<lighting::Colour> ParseColour(const char* text) {
-  if (std::strlen(text) != 6) return std::nullopt;
-  lighting::Colour rgb = 0;
-  for (int i = 0; i < 6; ++i) {
-    const char c = text[i];
-    int digit = 0;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      return std::nullopt;
-    rgb = (rgb << 4) | static_cast<lighting::Colour>(digit);
-  }
+  if (std::strlen(text) != 6 || std::strspn(text, "0123456789abcdefABCDEF") != 6)
+    return std::nullopt;
+  const auto rgb = static_cast<uint32_t>(std::strtoul(text, nullptr, 16));
   return lighting::MakeColour(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                               static_cast<uint8_t>(rgb));
 }
@@ -96,7 +96,84 @@ struct Changes {
   std::optional<int> effect, brightness, speed, colourChoice, reportRate;
   std::optional<bool> firstDirection, multiColour;
   std::optional<lighting::Colour> colour;
+  // What --effect said, for the messages.
+  std::string effectText;
 };
+
+// Each option of 'lighting set', with the spellings it is also taken by
+// (not shown in the usage) and what it takes. A problem text on a bad value.
+struct SetOption {
+  const char* name;
+  const char* alias;
+  std::string (*take)(const char* value, Changes& out);
+};
+
+std::string TakeOnOff(const char* value, std::optional<bool>& out) {
+  const std::string folded = vocabulary::FoldCase(value);
+  if (folded != "on" && folded != "off") return "on or off";
+  out = folded == "on";
+  return {};
+}
+
+const SetOption kSetOptions[] = {
+    {"--effect", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       const vocabulary::NameLookup found = vocabulary::FindEffect(value);
+       if (!found.value)
+         return vocabulary::UnknownNameMessage("effect", value, found,
+                                               "'quorvanectl lighting --help' lists them");
+       out.effect = *found.value;
+       out.effectText = value;
+       return {};
+     }},
+    {"--brightness", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       out.brightness = vocabulary::WholeNumber(value, 0, lighting::kMaxLevel);
+       return out.brightness ? "" : "0 to 5";
+     }},
+    {"--speed", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       out.speed = vocabulary::WholeNumber(value, 0, lighting::kMaxLevel);
+       return out.speed ? "" : "0 to 5";
+     }},
+    {"--direction", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       const std::string folded = vocabulary::FoldCase(value);
+       if (folded != "first" && folded != "second") return "first or second";
+       out.firstDirection = folded == "first";
+       return {};
+     }},
+    {"--colour", "--color",
+     [](const char* value, Changes& out) -> std::string {
+       out.colour = ParseColour(value);
+       return out.colour ? "" : "six hex digits RRGGBB";
+     }},
+    {"--multicolour", "--multicolor",
+     [](const char* value, Changes& out) { return TakeOnOff(value, out.multiColour); }},
+    {"--colour-choice", "--color-choice",
+     [](const char* value, Changes& out) -> std::string {
+       out.colourChoice = vocabulary::FindColourChoice(value);
+       return out.colourChoice ? "" : "red, yellow, green or blue";
+     }},
+    {"--polling-rate", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       out.reportRate = vocabulary::ReportRateOfHz(value);
+       return out.reportRate ? "" : vocabulary::PollingRateChoices() + " (Hz)";
+     }},
+    // The index of the rate buttons, as earlier versions took it.
+    {"--report-rate", nullptr,
+     [](const char* value, Changes& out) -> std::string {
+       out.reportRate = vocabulary::WholeNumber(value, 0, lighting::kMaxReportRate);
+       return out.reportRate ? "" : "0 to 3";
+     }},
+};
+
+const SetOption* FindSetOption(const std::string& option) {
+  for (const SetOption& candidate : kSetOptions)
+    if (option == candidate.name || (candidate.alias && option == candidate.alias))
+      return &candidate;
+  return nullptr;
+}
 
 // Parses the options a subcommand allows; an exit status on a usage error.
 std::optional<int> ParseOptions(int argc, char** argv, const char* usage, bool allowJson,
@@ -107,45 +184,24 @@ std::optional<int> ParseOptions(int argc, char** argv, const char* usage, bool a
       out.json = true;
       continue;
     }
-    if (i + 1 >= argc) {
-      const bool known = option == "--profile" || (allowChanges && option.rfind("--", 0) == 0 &&
-                                                   std::strstr(kSetUsage, option.c_str()));
-      return UsageError(
-          (known ? option + " needs a value" : "unknown option '" + option + "'").c_str(), usage);
-    }
+    const SetOption* setOption = allowChanges ? FindSetOption(option) : nullptr;
+    if (option != "--profile" && setOption == nullptr)
+      return UsageError(("unknown option '" + option + "'").c_str(), usage);
+    if (i + 1 >= argc) return UsageError((option + " needs a value").c_str(), usage);
     const char* value = argv[++i];
-    auto bad = [&](const char* expected) {
-      return UsageError((option + " must be " + expected).c_str(), usage);
-    };
-    if (option == "--profile") {
-      out.profile = ParseSlot(value);
-      if (out.profile < 0 || out.profile > 2) return bad("0, 1 or 2");
-    } else if (!allowChanges) {
-      return UsageError(("unknown option '" + option + "'").c_str(), usage);
-    } else if (option == "--effect") {
-      if (!(out.effect = Number(value, 1, 255))) return bad("an effect number");
-    } else if (option == "--brightness") {
-      if (!(out.brightness = Number(value, 0, lighting::kMaxLevel))) return bad("0 to 5");
-    } else if (option == "--speed") {
-      if (!(out.speed = Number(value, 0, lighting::kMaxLevel))) return bad("0 to 5");
-    } else if (option == "--report-rate") {
-      if (!(out.reportRate = Number(value, 0, lighting::kMaxReportRate))) return bad("0 to 3");
-    } else if (option == "--direction") {
-      if (std::strcmp(value, "first") != 0 && std::strcmp(value, "second") != 0)
-        return bad("first or second");
-      out.firstDirection = std::strcmp(value, "first") == 0;
-    } else if (option == "--multicolour") {
-      if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return bad("on or off");
-      out.multiColour = std::strcmp(value, "on") == 0;
-    } else if (option == "--colour") {
-      if (!(out.colour = ParseColour(value))) return bad("six hex digits RRGGBB");
-    } else if (option == "--colour-choice") {
-      for (int k = 0; k <= lighting::kMaxColourChoice; ++k)
-        if (std::strcmp(value, kColourChoices[k]) == 0) out.colourChoice = k;
-      if (!out.colourChoice) return bad("red, yellow, green or blue");
-    } else {
-      return UsageError(("unknown option '" + option + "'").c_str(), usage);
+    if (setOption == nullptr) {
+      const auto slot = ParseProfile(value);
+      if (!slot) return UsageError(NoSuchProfile(value).c_str(), usage);
+      out.profile = *slot;
+      continue;
     }
+    const std::string problem = setOption->take(value, out);
+    if (problem.empty()) continue;
+    // A name that is not known says so itself; a value out of range says
+    // what the option takes.
+    return UsageError(
+        (problem.rfind("unknown ", 0) == 0 ? problem : option + " must be " + problem).c_str(),
+        usage);
   }
   return std::nullopt;
 }
@@ -156,24 +212,26 @@ void Show(const lighting::LightingState& state, bool json) {
   const bool first = lighting::IsFirstDirection(f.direction);
   if (json) {
     std::printf(
-        "{\"effect\":%d,\"brightness\":%d,\"speed\":%d,"
+        "{\"effect\":%d,\"effect_name\":%s,\"brightness\":%d,\"speed\":%d,"
         "\"direction\":\"%s\",\"colour\":\"%s\",\"multicolour\":%s,\"colour_choice\":\"%s\","
-        "\"report_rate\":%d}\n",
-        f.effect, f.brightness, state.SpeedPosition(), first ? "first" : "second",
-        ColourHex(f.mainColour).c_str(), f.multiColour ? "true" : "false", kColourChoices[choice],
-        f.reportRate);
+        "\"report_rate\":%d,\"polling_rate\":%d}\n",
+        f.effect, JsonString(vocabulary::EffectNameOf(f.effect)).c_str(), f.brightness,
+        state.SpeedPosition(), first ? "first" : "second", ColourHex(f.mainColour).c_str(),
+        f.multiColour ? "true" : "false", vocabulary::kColourChoiceNames[choice], f.reportRate,
+        lighting::kPollingRatesHz[static_cast<std::size_t>(f.reportRate)]);
     return;
   }
-  std::printf("Profile %d\n", state.editedSlot);
+  std::printf("Profile %d\n", vocabulary::ProfileNumber(state.editedSlot));
   std::printf("Effect: %d %s\n", f.effect,
-              lighting::EffectName(f.effect, settings::LanguageIndex()).c_str());
+              TerminalText(lighting::EffectName(f.effect, settings::LanguageIndex())).c_str());
   std::printf("%s: %d\n", Label("Light", "Brightness").c_str(), f.brightness);
   std::printf("%s: %d\n", Label("Speed", "Speed").c_str(), state.SpeedPosition());
   std::printf("%s: %s\n", Label("FX", "Direction").c_str(), first ? "first" : "second");
   std::printf("%s: %s\n", Label("Color", "Colour").c_str(), ColourHex(f.mainColour).c_str());
   std::printf("%s: %s\n", Label("DC", "Multicolour").c_str(), f.multiColour ? "on" : "off");
-  std::printf("Colour choice: %s\n", kColourChoices[choice]);
-  std::printf("%s: %d\n", Label("Usb", "Report rate").c_str(), f.reportRate);
+  std::printf("Colour choice: %s\n", vocabulary::kColourChoiceNames[choice]);
+  std::printf("%s: %s\n", Label("Usb", "Polling rate").c_str(),
+              vocabulary::PollingRateName(f.reportRate).c_str());
 }
 
 }  // namespace
@@ -191,7 +249,10 @@ int RunLighting(int argc, char** argv) {
     --argc, ++argv;
   }
   if (mode != Mode::kShow) --argc, ++argv;
-  if (WantsHelp(argc, argv, usage)) return 0;
+  if (WantsHelp(argc, argv, usage)) {
+    if (mode != Mode::kDefaults) std::fputs(EffectList().c_str(), stdout);
+    return 0;
+  }
   Changes changes;
   if (auto status =
           ParseOptions(argc, argv, usage, mode == Mode::kShow, mode == Mode::kSet, changes))
@@ -240,8 +301,9 @@ int RunLighting(int argc, char** argv) {
   if (changes.effect) {
     position = state.index.PositionOf(*changes.effect);
     if (position < 0)
-      return Fail("effect " + std::to_string(*changes.effect) +
-                  " is not in the keyboard's effect list (see 'quorvanectl info')");
+      return Fail("effect " + std::to_string(*changes.effect) + " (" +
+                  vocabulary::EffectNameOf(*changes.effect) +
+                  ") is not in the keyboard's effect list (see 'quorvanectl info')");
   }
   // Each change is its own write, in order; the first the keyboard refuses
   // ends the run, and the user learns which were made.
@@ -268,7 +330,7 @@ int RunLighting(int argc, char** argv) {
     steps.push_back(
         {"colour choice", [&] { return control.SetColourChoice(*changes.colourChoice); }});
   if (changes.reportRate)
-    steps.push_back({"report rate", [&] { return control.SetReportRate(*changes.reportRate); }});
+    steps.push_back({"polling rate", [&] { return control.SetReportRate(*changes.reportRate); }});
   std::string made;
   for (const Step& step : steps) {
     if (const int result = step.run(); result != 1) {

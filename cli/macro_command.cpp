@@ -11,7 +11,6 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/key_identifiers.h"
 #include "cli/macro_lookup.h"
 #include "cli/macro_text.h"
 #include "cli/terminal_text.h"
@@ -20,6 +19,7 @@
 #include "platform/utf16.h"
 #include "settings/language_table.h"
 #include "settings/safe_format.h"
+#include "vocabulary/key_names.h"
 
 namespace cli {
 namespace {
@@ -36,8 +36,8 @@ constexpr const char* kUsage =
 
 constexpr const char* kListUsage =
     "usage: quorvanectl macro list [--json]\n"
-    "Lists the keyboard's macros: id, repeat count, number of events, whether a\n"
-    "key plays it, and name.\n";
+    "Lists the keyboard's macros under a header line: id, repeat count, number\n"
+    "of events, whether a key of any profile plays it, and name.\n";
 constexpr const char* kShowUsage =
     "usage: quorvanectl macro show NAME-or-ID\n"
     "Prints the macro's events in the text form 'macro create' reads.\n";
@@ -92,7 +92,8 @@ int CheckNewName(const model::MacroList& macros, const std::string& name, int ex
     return Fail("a macro name has at most " + std::to_string(model::kMacroNameMaxLength) +
                 " characters");
   for (std::size_t i = 0; i < macros.size(); ++i)
-    if (static_cast<int>(i) != except && FoldCase(MacroName(macros[i])) == FoldCase(name))
+    if (static_cast<int>(i) != except &&
+        vocabulary::FoldCase(MacroName(macros[i])) == vocabulary::FoldCase(name))
       return Fail("a macro named '" + MacroName(macros[i]) + "' exists already");
   return 0;
 }
@@ -125,7 +126,10 @@ int RunList(int argc, char** argv) {
   model::ConfigStore& store = session->store();
   std::lock_guard lock(store.mutex());
   const model::MacroList& macros = store.Macros();
-  if (json) std::printf("{\"macros\":[");
+  if (json)
+    std::printf("{\"macros\":[");
+  else
+    std::printf("%3s  %6s  %6s  %-4s  %s\n", "ID", "REPEAT", "EVENTS", "USED", "NAME");
   for (std::size_t i = 0; i < macros.size(); ++i) {
     const model::MacroRecord& macro = macros[i];
     const bool used = store.MacroIsReferenced(macro);
@@ -134,9 +138,8 @@ int RunList(int argc, char** argv) {
                   i == 0 ? "" : ",", macro.Id(), JsonString(MacroName(macro)).c_str(),
                   macro.RepeatCount(), macro.ActionCount(), used ? "true" : "false");
     } else {
-      std::printf("%3u  repeat %3u  %4d events  %s  %s\n", macro.Id(), macro.RepeatCount(),
-                  macro.ActionCount(), used ? "used  " : "unused",
-                  TerminalText(MacroName(macro)).c_str());
+      std::printf("%3u  %6u  %6d  %-4s  %s\n", macro.Id(), macro.RepeatCount(), macro.ActionCount(),
+                  used ? "yes" : "no", TerminalText(MacroName(macro)).c_str());
     }
   }
   if (json) std::printf("]}\n");

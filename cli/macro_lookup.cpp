@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "cli/key_identifiers.h"
 #include "platform/utf16.h"
+#include "vocabulary/key_names.h"
 
 namespace cli {
 
@@ -17,7 +17,7 @@ int FindMacro(const model::MacroList& macros, std::string_view nameOrId, std::st
   int folded = -1;
   int foldedCount = 0;
   for (std::size_t i = 0; i < macros.size(); ++i) {
-    if (FoldCase(MacroName(macros[i])) == FoldCase(nameOrId)) {
+    if (vocabulary::FoldCase(MacroName(macros[i])) == vocabulary::FoldCase(nameOrId)) {
       folded = static_cast<int>(i);
       ++foldedCount;
     }
@@ -35,7 +35,8 @@ int FindMacro(const model::MacroList& macros, std::string_view nameOrId, std::st
   std::string close;
   for (const model::MacroRecord& macro : macros) {
     const std::string name = MacroName(macro);
-    if (FoldCase(name).find(FoldCase(text)) != std::string::npos && !text.empty())
+    if (vocabulary::FoldCase(name).find(vocabulary::FoldCase(text)) != std::string::npos &&
+        !text.empty())
       close += (close.empty() ? "" : ", ") + name;
   }
   if (foldedCount <= 1 && !close.empty())

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "cli/key_identifiers.h"
 #include "model/key_assignment.h"
 #include "settings/language_table.h"
 #include "settings/safe_format.h"
+#include "vocabulary/key_names.h"
 
 namespace cli {
 namespace {
@@ -59,7 +59,7 @@ ParsedMacro ParseMacroText(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
 
     const auto space = line.find_first_of(" \t");
-    const std::string verb = FoldCase(line.substr(0, space));
+    const std::string verb = vocabulary::FoldCase(line.substr(0, space));
     const std::string_view argument =
         space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space));
     if (verb == "wait") {
@@ -77,14 +77,15 @@ ParsedMacro ParseMacroText(std::string_view text) {
       return fail("expected 'press KEY', 'release KEY' or 'wait MS', not '" + std::string(line) +
                   "'");
     if (argument.empty()) return fail("'" + verb + "' needs a key");
-    const KeyLookup key = FindMacroKey(argument);
-    if (!key.code)
-      return fail(UnknownNameMessage("key", argument, key,
-                                     "'quorvanectl assign --list' shows the key names"));
+    const vocabulary::NameLookup key = vocabulary::FindMacroKey(argument);
+    if (!key.value)
+      return fail(vocabulary::UnknownNameMessage(
+          "key", argument, key, "'quorvanectl assign --list' shows the key names"));
     if (parsed.actions.size() >= static_cast<std::size_t>(model::kMaxMacroActions))
       return fail("a macro holds at most " + std::to_string(model::kMaxMacroActions) + " events");
     settlePause();
-    parsed.actions.push_back({0, *key.code, static_cast<uint16_t>(verb == "release" ? 1 : 0)});
+    parsed.actions.push_back({0, static_cast<model::KeyCode>(*key.value),
+                              static_cast<uint16_t>(verb == "release" ? 1 : 0)});
   }
   settlePause();
   return parsed;
@@ -94,7 +95,7 @@ std::string FormatMacroText(const std::vector<model::MacroAction>& actions) {
   std::string text;
   for (const model::MacroAction& action : actions) {
     text += action.release == 1 ? "release " : "press ";
-    text += IdentifierOf(action.code) + "\n";
+    text += vocabulary::KeyNameOf(action.code) + "\n";
     if (action.delay != 0) text += "wait " + std::to_string(action.delay) + "\n";
   }
   return text;

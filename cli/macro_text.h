@@ -1,12 +1,12 @@
 // The readable text form of a macro's events, one a line:
 //
 //   # comment            (blank lines are ignored too)
-//   press LeftShift
+//   press Left Shift
 //   wait 120             the pause after the event before it, in ms
-//   release LeftShift
+//   release Left Shift
 //
-// Key names are those of `assign`. Pauses are rounded down to 10 ms and may
-// be at most 40000 ms; consecutive waits add up.
+// Key names are those of `assign`: the rest of the line, spaces and all. Pauses are rounded down to
+// 10 ms and may be at most 40000 ms; consecutive waits add up.
 #pragma once
 
 #include <string>

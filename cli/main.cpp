@@ -15,7 +15,7 @@ void PrintUsage(std::FILE* out) {
       "\n"
       "commands:\n"
       "  info [--json]                 firmware version, active profile, macro capacity, effects\n"
-      "  profile [N]                   show or switch the active profile (0, 1 or 2)\n"
+      "  profile [N]                   show or switch the active profile (1, 2 or 3)\n"
       "  keys [--profile N] [--json]   what every key does in a profile\n"
       "  export FILE                   read the keyboard's whole configuration into a file\n"
       "  import FILE                   write a profile file's configuration into the keyboard\n"
@@ -25,17 +25,19 @@ void PrintUsage(std::FILE* out) {
       "  macro list|show|create|rename|delete|export\n"
       "                                the keyboard's macros\n"
       "  lighting [set|defaults] [--profile N]\n"
-      "                                show or change a profile's lighting\n"
+      "                                show or change a profile's lighting (effects by\n"
+      "                                name, polling rates in Hz)\n"
       "  colours paint|layout [--profile N]\n"
       "                                paint keys of the custom effect, choose or rename\n"
-      "                                a colour layout\n"
+      "                                a colour layout (1 to 10)\n"
       "  doctor [--json]               what a keyboard needs to work here, and what to do about\n"
       "                                each problem (exit status 0: a keyboard is usable)\n"
       "  autostart on|off|status       start the tray program when you log in, or not\n"
       "  help                          this text\n"
       "\n"
-      "Every command takes --help. With several keyboards attached, --device N\n"
-      "chooses the N-th (1, 2, ...); without it the first is used.\n",
+      "Profiles are numbered 1 to 3 and keys and effects named as the window shows\n"
+      "them. Every command takes --help. With several keyboards attached,\n"
+      "--device N chooses the N-th (1, 2, ...); without it the first is used.\n",
       out);
 }
 
@@ -68,10 +70,19 @@ int main(int argc, char** argv) {
     const char* name;
     int (*run)(int, char**);
   } commands[] = {
-      {"info", &cli::RunInfo},     {"profile", &cli::RunProfile},     {"keys", &cli::RunKeys},
-      {"export", &cli::RunExport}, {"import", &cli::RunImport},       {"assign", &cli::RunAssign},
-      {"macro", &cli::RunMacro},   {"lighting", &cli::RunLighting},   {"colours", &cli::RunColours},
-      {"doctor", &cli::RunDoctor}, {"autostart", &cli::RunAutostart},
+      {"info", &cli::RunInfo},
+      {"profile", &cli::RunProfile},
+      {"keys", &cli::RunKeys},
+      {"export", &cli::RunExport},
+      {"import", &cli::RunImport},
+      {"assign", &cli::RunAssign},
+      {"macro", &cli::RunMacro},
+      {"lighting", &cli::RunLighting},
+      {"colours", &cli::RunColours},
+      {"doctor", &cli::RunDoctor},
+      {"autostart", &cli::RunAutostart},
+      // The other spelling, not listed.
+      {"colors", &cli::RunColours},
   };
   for (const auto& c : commands)
     if (std::strcmp(command, c.name) == 0) return Interrupted(c.run(argc - 2, argv + 2));

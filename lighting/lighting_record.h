@@ -30,6 +30,9 @@ inline constexpr std::size_t kThirdMultiColourByte = 33;
 
 inline constexpr int kMaxLevel = 5;  // brightness and speed run 0..5
 inline constexpr int kMaxReportRate = 3;
+// The polling rate each report-rate index stands for, as the rate buttons
+// show it.
+inline constexpr std::array<int, kMaxReportRate + 1> kPollingRatesHz = {1000, 500, 250, 125};
 inline constexpr int kMaxColourChoice = 3;
 inline constexpr uint8_t kFirstDirection = 0xFF;
 inline constexpr uint8_t kSecondDirection = 0x00;

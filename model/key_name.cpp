@@ -35,20 +35,22 @@ std::size_t CutPoint(std::string_view text, std::size_t limit) {
   return lead + SequenceLength(text[lead]) > limit ? lead : limit;
 }
 
-std::string NameOf(KeyCode code) {
-  const int language = settings::LanguageIndex();
-  if (const char* key = KeyRowOfCode(code).languageKey; key != nullptr) {
-    std::string name = settings::LookupText(key, language);
-    if (!name.empty()) return name;
-  }
-  return settings::FormatWithInteger(settings::LookupText("UNKNOWN_KEY", language), code);
-}
-
 }  // namespace
+
+std::string KeyCaption(KeyCode code, int languageIndex) {
+  const char* key = KeyRowOfCode(code).languageKey;
+  if (key == nullptr) return {};
+  std::string caption = settings::LookupText(key, languageIndex);
+  return caption == settings::kMissingText ? std::string() : caption;
+}
 
 void KeyName(KeyCode code, char* buffer, std::size_t capacity) {
   if (buffer == nullptr || capacity == 0) return;
-  const std::string name = NameOf(code);
+  const int language = settings::LanguageIndex();
+  const char* key = KeyRowOfCode(code).languageKey;
+  std::string name = key != nullptr ? settings::LookupText(key, language) : std::string();
+  if (name.empty())
+    name = settings::FormatWithInteger(settings::LookupText("UNKNOWN_KEY", language), code);
   const std::size_t length = CutPoint(name, capacity - 1);
   std::memcpy(buffer, name.data(), length);
   buffer[length] = '\0';

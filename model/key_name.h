@@ -18,6 +18,10 @@ inline constexpr std::size_t kKeyNameCapacity = 260;
 void KeyName(KeyCode code, char* buffer, std::size_t capacity);
 std::string KeyName(KeyCode code);
 
+// The key's caption in the language `languageIndex`: the text of its row,
+// "" when the row has none, the text is empty or the language file lacks it.
+std::string KeyCaption(KeyCode code, int languageIndex);
+
 // The language text of the first row with that list position; "" when no
 // row has it or the row has no name.
 std::string ListPosName(KeyListPos pos);

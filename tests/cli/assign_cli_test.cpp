@@ -1,10 +1,7 @@
 // quorvanectl assign end to end against a real simulator process, checked in
-// the keyboard's own key maps; and the completeness of the names it accepts.
+// the keyboard's own key maps.
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "cli/key_identifiers.h"
 #include "model/button_table.h"
 #include "model/key_table.h"
 #include "tests/cli/ctl_fixture.h"
@@ -64,20 +61,22 @@ TEST_F(AssignCliTest, EachKindOfActionReachesTheKeyMapAndNothingElseChanges) {
   EXPECT_EQ(KeyMaps(), factory);
 }
 
-TEST_F(AssignCliTest, KeysAreFoundByIdentifierAliasOrLanguageNameInAnyCase) {
+TEST_F(AssignCliTest, KeysAreFoundByCaptionEarlierNameOrAliasInAnyCase) {
   const std::vector<std::string> factory = KeyMaps();
   const struct {
     std::string key;
     std::string factoryEntry;
   } cases[] = {
-      {"a", "020204"},      {"LEFTCTRL", "020101"}, {"Left Shift", "020102"},
-      {"escape", "020229"}, {"NumEnter", "020258"}, {"Menu", "020265"},
-      {"g1", "06a201"},     {"G14", "06a20e"},      {"Print Screen", "020246"},
+      {"a", "020204"},         {"LEFTCTRL", "020101"},  {"Left Shift", "020102"},
+      {"escape", "020229"},    {"NumEnter", "020258"},  {"Menu", "020265"},
+      {"g1", "06a201"},        {"G14", "06a20e"},       {"Print Screen", "020246"},
+      {"up arrow", "020252"},  {"App", "020265"},       {"Num 7", "02025f"},
+      {"caps lock", "020239"}, {"Right Win", "020180"}, {"Num .", "020263"},
   };
   for (const auto& c : cases) {
     const int position = PositionOf(factory[1], c.factoryEntry);
     ASSERT_GE(position, 0) << c.key;
-    const auto run = Ctl({"assign", c.key, "disabled", "--profile", "1"});
+    const auto run = Ctl({"assign", c.key, "disabled", "--profile", "2"});
     ASSERT_EQ(run.status, 0) << c.key << ": " << run.err;
     EXPECT_EQ(EntryOf(KeyMaps()[1], position), "000000") << c.key;
   }
@@ -87,16 +86,16 @@ TEST_F(AssignCliTest, AProfileOtherThanTheActiveOneIsWrittenToo) {
   const std::vector<std::string> factory = KeyMaps();
   const int g2 = PositionOf(factory[2], "06a202");
   ASSERT_GE(g2, 0);
-  const auto run = Ctl({"assign", "G2", "key:Esc", "--profile", "2"});
+  const auto run = Ctl({"assign", "G2", "key:Esc", "--profile", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "G2 – reassigned (key: Esc)\n");
   const std::vector<std::string> maps = KeyMaps();
   EXPECT_EQ(EntryOf(maps[2], g2), "020229");
   EXPECT_EQ(maps[0], factory[0]);
-  EXPECT_EQ(Ctl({"profile"}).out, "0\n");
+  EXPECT_EQ(Ctl({"profile"}).out, "1\n");
 
   // And the active profile follows the keyboard's choice.
-  ASSERT_EQ(Ctl({"profile", "1"}).status, 0);
+  ASSERT_EQ(Ctl({"profile", "2"}).status, 0);
   ASSERT_EQ(Ctl({"assign", "A", "key:B"}).status, 0);
   EXPECT_EQ(EntryOf(KeyMaps()[1], kPositionA), "020205");
   EXPECT_EQ(EntryOf(KeyMaps()[0], kPositionA), "020204");
@@ -110,8 +109,9 @@ TEST_F(AssignCliTest, BadNamesAndBadArgumentsFailClearlyAndChangeNothing) {
     std::string error;  // a part of stderr
   } cases[] = {
       {{"assign", "Foo", "key:B"}, 1, "unknown key 'Foo'; 'quorvanectl assign --list' shows"},
-      {{"assign", "A", "key:lefshift"}, 1, "unknown key 'lefshift'; did you mean LeftShift"},
-      {{"assign", "A", "media:volume"}, 1, "did you mean VolumeDown, VolumeUp"},
+      {{"assign", "A", "key:lefshift"}, 1, "unknown key 'lefshift'; did you mean Left Shift"},
+      {{"assign", "A", "media:volume"}, 1, "did you mean Volume -, Volume +"},
+      {{"assign", "A", "key:Volume +"}, 1, "unknown key 'Volume +'"},
       {{"assign", "A", "key:VolumeUp"}, 1, "unknown key 'VolumeUp'"},
       {{"assign", "A", "key:Power"}, 1, "unknown key 'Power'"},
       {{"assign", "MouseLeft", "disabled"}, 1, "unknown key 'MouseLeft'"},
@@ -124,7 +124,8 @@ TEST_F(AssignCliTest, BadNamesAndBadArgumentsFailClearlyAndChangeNothing) {
       {{"assign", "A", "key:"}, 2, "'key:' is not an action"},
       {{"assign", "A", "disabled:1"}, 2, "not an action"},
       {{"assign", "A"}, 2, "assign takes a key and an action"},
-      {{"assign", "A", "key:B", "--profile", "3"}, 2, "the profile must be 0, 1 or 2"},
+      {{"assign", "A", "key:B", "--profile", "4"}, 2, "profiles are numbered 1 to 3"},
+      {{"assign", "A", "key:B", "--profile", "0"}, 2, "there is no profile '0'"},
       {{"assign", "A", "key:B", "--profile"}, 2, "--profile needs a number"},
       {{"assign", "A", "key:B", "--fast"}, 2, "unknown option '--fast'"},
   };
@@ -143,30 +144,12 @@ TEST_F(AssignCliTest, HelpAndTheListOfNamesNeedNoChanges) {
   EXPECT_EQ(help.out.rfind("usage: quorvanectl assign KEY ACTION", 0), 0u) << help.out;
   const auto list = Ctl({"assign", "--list"});
   EXPECT_EQ(list.status, 0) << list.err;
-  for (const char* line : {"  NumEnter       Num Enter\n", "  VolumeUp       Volume +\n",
-                           "  11             Lighting on/off\n", "  WheelUp        Wheel Up\n"})
+  for (const char* line :
+       {"NAME                 ALSO\n", "  Num Enter            NumEnter\n",
+        "  Volume +             VolumeUp\n", "  11                   Lighting on/off\n",
+        "  Wheel Up             WheelUp\n", "  Menu                 App\n",
+        "  Left Shift           LeftShift, Shift\n"})
     EXPECT_NE(list.out.find(line), std::string::npos) << line;
-}
-
-TEST(KeyIdentifierTest, EveryKeyButtonAndMultimediaFunctionHasOneUniqueIdentifier) {
-  std::set<std::string> names;
-  for (const cli::KeyIdentifier& key : cli::KeyIdentifiers()) {
-    EXPECT_TRUE(names.insert(cli::FoldCase(key.id)).second) << key.id;
-    if (key.alias != nullptr) {
-      EXPECT_TRUE(names.insert(cli::FoldCase(key.alias)).second) << key.alias;
-    }
-    EXPECT_EQ(cli::IdentifierOf(key.code), key.id);
-    EXPECT_EQ(cli::FindMacroKey(key.id).code, key.code) << key.id;
-  }
-  for (const model::KeyButton& button : model::KeyButtons()) {
-    const std::string id = cli::IdentifierOf(button.code);
-    EXPECT_EQ(cli::FindKeyToAssign(id).code, button.code) << id;
-    EXPECT_EQ(cli::FindTargetKey(id).code, button.code) << id;
-  }
-  for (int media = 0; media < model::kMediaCount; ++media) {
-    const std::string id = cli::IdentifierOf(model::MediaTable()[media].code);
-    EXPECT_EQ(cli::FindMedia(id).code, media) << id;
-  }
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ class ColoursCliTest : public CtlFixture {
   }
   std::vector<std::string> KeyColours() const { return HexList(Dump(), "key_colours"); }
   void SelectCustomEffect(int slot) {
-    const auto run = Ctl({"lighting", "set", "--profile", std::to_string(slot), "--effect", "20"});
+    const auto run =
+        Ctl({"lighting", "set", "--profile", std::to_string(slot + 1), "--effect", "Custom"});
     ASSERT_EQ(run.status, 0) << run.err;
   }
 };
@@ -48,7 +49,7 @@ TEST_F(ColoursCliTest, PaintedKeysReachTheKeyboardAndTheUserFile) {
   WriteUserFile(2, "[PRESENTMODE]\nmode=4\n[Mode4]\njcolor=1,2,3\ncolor=4,5,6\ntool=1\n");
   SelectCustomEffect(2);
   const auto run =
-      Ctl({"colours", "paint", "--profile", "2", "Esc", "102030", "f1", "a0B0c0", "fn", "010203"});
+      Ctl({"colours", "paint", "--profile", "3", "Esc", "102030", "f1", "a0B0c0", "fn", "010203"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto colours = KeyColours();
   ASSERT_EQ(colours.size(), 3u);
@@ -69,7 +70,7 @@ TEST_F(ColoursCliTest, PaintedKeysReachTheKeyboardAndTheUserFile) {
 }
 
 TEST_F(ColoursCliTest, PaintGoesToTheActiveProfileByDefault) {
-  ASSERT_EQ(Ctl({"profile", "1"}).status, 0);
+  ASSERT_EQ(Ctl({"profile", "2"}).status, 0);
   SelectCustomEffect(1);
   const auto run = Ctl({"colours", "paint", "A", "00ff00"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -86,17 +87,25 @@ TEST_F(ColoursCliTest, PaintIsRefusedBeforeAnythingIsWritten) {
   const std::vector<Case> cases = {
       {{"colours", "paint", "Esc", "102030"},
        1,
-       "quorvanectl: profile 0 does not run the custom effect (20); select it with "
-       "'quorvanectl lighting set --profile 0 --effect 20'\n"},
-      {{"colours", "paint", "--profile", "1", "Esc", "102030", "Nokey", "000000"},
+       "quorvanectl: profile 1 does not run the custom effect (20, Custom); select it with "
+       "'quorvanectl lighting set --profile 1 --effect Custom'\n"},
+      {{"colours", "paint", "--profile", "2", "Esc", "102030", "Nokey", "000000"},
        1,
        "quorvanectl: unknown key 'Nokey'"},
-      {{"colours", "paint", "--profile", "1", "G1", "102030"}, 1, "quorvanectl: 'G1' cannot"},
-      {{"colours", "paint", "--profile", "1", "Esc", "10203"}, 2, "quorvanectl: colour '10203'"},
-      {{"colours", "paint", "--profile", "1", "Esc"}, 2, "quorvanectl: give each KEY"},
-      {{"colours", "paint", "--profile", "3", "Esc", "102030"}, 2, "quorvanectl: --profile"},
+      {{"colours", "paint", "--profile", "2", "G1", "102030"}, 1, "quorvanectl: 'G1' cannot"},
+      {{"colours", "paint", "--profile", "2", "Esc", "10203"}, 2, "quorvanectl: colour '10203'"},
+      {{"colours", "paint", "--profile", "2", "Esc"}, 2, "quorvanectl: give each KEY"},
+      {{"colours", "paint", "--profile", "4", "Esc", "102030"},
+       2,
+       "quorvanectl: there is no profile '4': profiles are numbered 1 to 3\n"},
       {{"colours", "paint", "--fast", "Esc", "102030"}, 2, "quorvanectl: unknown option"},
-      {{"colours", "layout", "10"}, 2, "quorvanectl: INDEX must be 0 to 9"},
+      {{"colours", "layout", "11"},
+       2,
+       "quorvanectl: there is no layout 11: layouts are numbered 1 to 10\n"},
+      {{"colours", "layout", "0"}, 2, "quorvanectl: there is no layout 0"},
+      {{"colours", "layout", "--profile", "2", "Meadow"},
+       1,
+       "quorvanectl: unknown colour layout 'Meadow'"},
       {{"colours", "layout", "1", "2"}, 2, "quorvanectl: unexpected argument '2'"},
       {{"colours", "layout", "--name"}, 2, "quorvanectl: --name needs a value"},
       {{"colours"}, 2, "quorvanectl: colours needs paint or layout"},
@@ -118,11 +127,12 @@ TEST_F(ColoursCliTest, ChoosingALayoutWritesItsColoursAndRenamingKeepsThem) {
   WriteUserFile(0,
                 "[MODENAME]\n3=Forest\n[Mode3]\n0=0,0,255,0\n1=0,128,0,1\n"
                 "[Mode0]\n0=1,1,1,0\n");
-  auto run = Ctl({"colours", "layout", "3"});
+  // Numbered 1..10 as the window's list shows them: the fourth is "Forest".
+  auto run = Ctl({"colours", "layout", "4"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "Profile 0\n  0 0\n  1 0\n  2 0\n* 3 Forest\n  4 0\n  5 0\n  6 0\n  7 0\n"
-            "  8 0\n  9 0\n");
+            "Profile 1\n   1 0\n   2 0\n   3 0\n*  4 Forest\n   5 0\n   6 0\n   7 0\n"
+            "   8 0\n   9 0\n  10 0\n");
   EXPECT_EQ(KeyColour(0, 0), "0000ff");
   EXPECT_EQ(KeyColour(0, 1), "008000");
   EXPECT_EQ(KeyColour(0, 2), "ff0000");
@@ -132,22 +142,28 @@ TEST_F(ColoursCliTest, ChoosingALayoutWritesItsColoursAndRenamingKeepsThem) {
   run = Ctl({"colours", "layout", "--name", "Deep \"forest\"", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"profile\":0,\"in_use\":3,\"layouts\":[\"0\",\"0\",\"0\",\"Deep \\\"forest\\\"\","
+            "{\"profile\":1,\"in_use\":4,\"layouts\":[\"0\",\"0\",\"0\",\"Deep \\\"forest\\\"\","
             "\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"]}\n");
   EXPECT_EQ(KeyColours()[0], before) << "renaming alone writes no colours";
 
-  run = Ctl({"colours", "layout", "0", "--name", "Grey"});
+  run = Ctl({"colours", "layout", "1", "--name", "Grey"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("* 0 Grey\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("  3 Deep \"forest\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("*  1 Grey\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("   4 Deep \"forest\"\n"), std::string::npos) << run.out;
   EXPECT_EQ(KeyColour(0, 0), "010101");
+
+  // A layout is also chosen by its name, in any case.
+  run = Ctl({"colors", "layout", "deep \"FOREST\""});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("*  4 Deep \"forest\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(KeyColour(0, 0), "0000ff");
 }
 
 TEST_F(ColoursCliTest, LightingDefaultsReloadTheFactoryLayoutIntoTheKeyboard) {
   SelectCustomEffect(1);
-  ASSERT_EQ(Ctl({"colours", "paint", "--profile", "1", "F1", "123456"}).status, 0);
+  ASSERT_EQ(Ctl({"colours", "paint", "--profile", "2", "F1", "123456"}).status, 0);
   ASSERT_EQ(KeyColour(1, 1), "123456");
-  const auto run = Ctl({"lighting", "defaults", "--profile", "1"});
+  const auto run = Ctl({"lighting", "defaults", "--profile", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
   // Layout 0 of the factory file: F1 is 255,77,0.
   EXPECT_EQ(KeyColour(1, 1), "ff4d00");

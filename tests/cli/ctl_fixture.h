@@ -28,9 +28,21 @@ class CtlFixture : public ::testing::Test {
             "XDG_RUNTIME_DIR=" + folder.path() + "/run", "LC_ALL=en_US.UTF-8"};
   }
   testsupport::RunResult Ctl(const std::vector<std::string>& arguments) const {
+    return CtlIn("en_US.UTF-8", arguments);
+  }
+  // quorvanectl in the language of the locale `locale`: the first run stores
+  // the language in the settings, so each locale has a settings folder of
+  // its own.
+  testsupport::RunResult CtlIn(const std::string& locale,
+                               const std::vector<std::string>& arguments) const {
     std::vector<std::string> all = {testsupport::ProgramPath("quorvanectl")};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return testsupport::RunProgram(all, Environment());
+    std::vector<std::string> environment = Environment();
+    if (locale != "en_US.UTF-8") {
+      environment[2] = "XDG_CONFIG_HOME=" + folder.path() + "/config-" + locale;
+      environment.back() = "LC_ALL=" + locale;
+    }
+    return testsupport::RunProgram(all, environment);
   }
   // quorvanectl with its standard input read from `inputFile`.
   testsupport::RunResult CtlWithInput(const std::vector<std::string>& arguments,

@@ -54,7 +54,7 @@ class FaultMatrixTest : public ::testing::Test {
                  });
     std::ofstream(keyboard->Path("z.txt")) << "press A\nwait 30\nrelease A\n";
     ASSERT_EQ(keyboard->Ctl({"import", keyboard->Path("base.fwc")}).status, 0);
-    ASSERT_EQ(keyboard->Ctl({"lighting", "set", "--profile", "0", "--effect", "20"}).status, 0);
+    ASSERT_EQ(keyboard->Ctl({"lighting", "set", "--profile", "1", "--effect", "20"}).status, 0);
     keyboard->Save("base.state");
   }
   static void TearDownTestSuite() {

@@ -163,11 +163,11 @@ TEST_F(HostileInputTest, WithTwoKeyboardsTheUserIsToldWhichAndChooses) {
             "quorvanectl: 2 keyboards are attached; using keyboard 1 (choose one with --device "
             "1..2)\n");
   // The library lists them by name: "kbd" before "second".
-  EXPECT_EQ(keyboard->Ctl({"--device", "2", "profile", "2"}).status, 0);
+  EXPECT_EQ(keyboard->Ctl({"--device", "2", "profile", "3"}).status, 0);
   EXPECT_NE(second.Control("dump").find("\"active_profile\":2"), std::string::npos);
   EXPECT_NE(keyboard->Dump().find("\"active_profile\":0"), std::string::npos);
   const auto chosen = keyboard->Ctl({"profile", "--device", "2"});
-  EXPECT_EQ(chosen.out, "2\n");
+  EXPECT_EQ(chosen.out, "3\n");
   EXPECT_EQ(chosen.err, "");
   const auto none = keyboard->Ctl({"--device", "3", "profile"});
   EXPECT_EQ(none.status, 1);
@@ -192,7 +192,7 @@ TEST_F(HostileInputTest, ARunningTrayProgramIsToldOfEveryChangeAndOfNothingElse)
     return request;
   };
   EXPECT_EQ(told({"assign", "F5", "key:A"}), app::InstanceRequest::kReload);
-  EXPECT_EQ(told({"profile", "1"}), app::InstanceRequest::kReload);
+  EXPECT_EQ(told({"profile", "2"}), app::InstanceRequest::kReload);
   EXPECT_EQ(told({"lighting", "set", "--brightness", "1"}), app::InstanceRequest::kReload);
   EXPECT_EQ(told({"keys"}), std::nullopt) << "reading changes nothing";
   EXPECT_EQ(told({"lighting"}), std::nullopt);

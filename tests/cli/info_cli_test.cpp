@@ -25,8 +25,12 @@ TEST_F(InfoCliTest, JsonDescribesTheFactoryKeyboard) {
   const auto run = Info({"--json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"firmware\":264,\"active_profile\":0,\"macro_capacity\":4096,\"effects\":[1,2,3,4,"
-            "5,6,7,8,9,10,11,12,13,14,15,16,17,18,20]}\n");
+            "{\"firmware\":264,\"active_profile\":1,\"macro_capacity\":4096,\"effects\":[1,2,3,4,"
+            "5,6,7,8,9,10,11,12,13,14,15,16,17,18,20],\"effect_names\":[\"Wave\",\"Flow\","
+            "\"Snake\",\"Spectrum Cycle\",\"Breathing\",\"Static\",\"Reactive\",\"Fireworks\","
+            "\"Crosshair\",\"Starlight\",\"Rainbow\",\"Vertical Wave\",\"Ripple\","
+            "\"Reactive Ripple\",\"Rain\",\"Double Ripple\",\"Preset Colour\",\"Halo\","
+            "\"Custom\"]}\n");
 }
 
 TEST_F(InfoCliTest, TextFollowsWhatTheKeyboardReports) {
@@ -36,9 +40,12 @@ TEST_F(InfoCliTest, TextFollowsWhatTheKeyboardReports) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "Firmware version: 0x0107\n"
-            "Active profile:   0\n"
+            "Active profile:   1\n"
             "Macro capacity:   2048 bytes\n"
-            "Effects:          1 5 20\n");
+            "Effects:\n"
+            "    1  Wave\n"
+            "    5  Breathing\n"
+            "   20  Custom\n");
 }
 
 TEST_F(InfoCliTest, NoKeyboardIsAClearFailure) {

@@ -52,8 +52,9 @@ TEST_F(MacroCliTest, ACreatedMacroReachesTheKeyboardsMacroArea) {
   EXPECT_EQ(area.substr(36 * 2), "0200ff01a0af0101002001014300");
 
   EXPECT_EQ(Ctl({"macro", "list"}).out,
-            "  1  repeat   1     2 events  unused  AB\n"
-            "  2  repeat 255     2 events  unused  C\n");
+            " ID  REPEAT  EVENTS  USED  NAME\n"
+            "  1       1       2  no    AB\n"
+            "  2     255       2  no    C\n");
 }
 
 TEST_F(MacroCliTest, ShowThenCreateGivesTheSameMacro) {
@@ -62,11 +63,13 @@ TEST_F(MacroCliTest, ShowThenCreateGivesTheSameMacro) {
       "release leftshift\npress MouseLeft\nrelease MouseLeft\npress WheelDown\n"
       "press VolumeUp\nrelease VolumeUp\npress Power\nrelease 0x174\nwait 40000\n";
   ASSERT_EQ(Create("first", text).status, 0);
+  // Shown with the names the window shows, in English.
   const std::string events = Events("first");
   EXPECT_EQ(events,
-            "press LeftShift\nwait 50\npress NumEnter\nrelease NumEnter\nwait 10\n"
-            "release LeftShift\npress MouseLeft\nrelease MouseLeft\npress WheelDown\n"
-            "press VolumeUp\nrelease VolumeUp\npress Power\nrelease 0x174\nwait 40000\n");
+            "press Left Shift\nwait 50\npress Num Enter\nrelease Num Enter\nwait 10\n"
+            "release Left Shift\npress Left Mouse Button\nrelease Left Mouse Button\n"
+            "press Wheel Down\npress Volume +\nrelease Volume +\npress Power\nrelease 0x174\n"
+            "wait 40000\n");
 
   const auto exported = Ctl({"macro", "export", "first", folder.path() + "/first.txt"});
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -74,6 +77,17 @@ TEST_F(MacroCliTest, ShowThenCreateGivesTheSameMacro) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Events("second"), events);
   EXPECT_EQ(Ctl({"macro", "show", "2"}).out.substr(0, 34), "# macro second (id 2, repeat count");
+
+  // A macro written with the names of the window's language is the same.
+  Write("german.txt",
+        "press Umschalt links\nwait 50\npress Num Eingabe\nrelease num eingabe\nwait 10\n"
+        "release UMSCHALT LINKS\npress Linke Maustaste\nrelease Linke Maustaste\n"
+        "press Mausrad nach unten\npress Lautstärke +\nrelease Lautstärke +\npress Ein/Aus\n"
+        "release 0x174\nwait 40000\n");
+  const auto german =
+      CtlIn("de_DE.UTF-8", {"macro", "create", "third", "--file", folder.path() + "/german.txt"});
+  ASSERT_EQ(german.status, 0) << german.err;
+  EXPECT_EQ(Events("third"), events);
 }
 
 TEST_F(MacroCliTest, AMacroAKeyPlaysIsKeptUnlessForcedAndItsKeysThenRevert) {
@@ -81,7 +95,7 @@ TEST_F(MacroCliTest, AMacroAKeyPlaysIsKeptUnlessForcedAndItsKeysThenRevert) {
   ASSERT_EQ(Create("two", "press B\nrelease B\n").status, 0);
   const std::vector<std::string> factory = KeyMaps();
   ASSERT_EQ(Ctl({"assign", "D", "macro:two"}).out, "D – reassigned (macro: two)\n");
-  ASSERT_EQ(Ctl({"assign", "S", "macro:2", "--profile", "1"}).status, 0);
+  ASSERT_EQ(Ctl({"assign", "S", "macro:2", "--profile", "2"}).status, 0);
   EXPECT_EQ(EntryOf(KeyMaps()[0], kPositionD), "050101");
   EXPECT_EQ(EntryOf(KeyMaps()[1], kPositionS), "050101");
 
@@ -117,8 +131,9 @@ TEST_F(MacroCliTest, RenamingChangesTheNameTheKeyboardHolds) {
   EXPECT_EQ(Ctl({"macro", "rename", "1", ""}).status, 1);
   EXPECT_EQ(Ctl({"macro", "rename", "1", std::string(250, 'x')}).status, 1);
   EXPECT_EQ(Ctl({"macro", "list"}).out,
-            "  1  repeat   1     1 events  unused  Été\n"
-            "  2  repeat   1     1 events  unused  other\n");
+            " ID  REPEAT  EVENTS  USED  NAME\n"
+            "  1       1       1  no    Été\n"
+            "  2       1       1  no    other\n");
 }
 
 TEST_F(MacroCliTest, TheHundredFirstMacroIsRefused) {

@@ -45,7 +45,7 @@ TEST_F(TransferCliTest, ImportingAHandBuiltProfileFileProgramsTheKeyboard) {
   EXPECT_EQ(maps[2].substr(35 * 6, 6), "050100");
   EXPECT_EQ(HexField(dump, "macro_area"), clitest::kAbMacroArea);
 
-  const auto keys = Ctl({"keys", "--profile", "2"});
+  const auto keys = Ctl({"keys", "--profile", "3"});
   EXPECT_EQ(keys.status, 0) << keys.err;
   EXPECT_NE(keys.out.find("D – reassigned (macro: AB)"), std::string::npos) << keys.out;
 }
@@ -86,18 +86,20 @@ TEST_F(TransferCliTest, AnInvalidFileIsRefusedAndTheKeyboardStaysAsItWas) {
 }
 
 TEST_F(TransferCliTest, TheActiveProfileCanBeShownAndSwitched) {
-  EXPECT_EQ(Ctl({"profile"}).out, "0\n");
-  EXPECT_EQ(Ctl({"profile", "2"}).status, 0);
-  EXPECT_EQ(Ctl({"profile"}).out, "2\n");
+  // Numbered as the window numbers them: profile 3 is the keyboard's slot 2.
+  EXPECT_EQ(Ctl({"profile"}).out, "1\n");
+  EXPECT_EQ(Ctl({"profile", "3"}).status, 0);
+  EXPECT_EQ(Ctl({"profile"}).out, "3\n");
+  EXPECT_NE(Dump().find("\"active_profile\":2"), std::string::npos);
   // Every profile the keyboard does not have is the same wrong argument.
-  for (const char* wrong : {"3", "-1", "two"}) {
+  for (const char* wrong : {"0", "4", "-1", "two", "1.0"}) {
     const auto refused = Ctl({"profile", wrong});
     EXPECT_EQ(refused.status, 2) << wrong;
     EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
               std::string("quorvanectl: there is no profile '") + wrong +
-                  "': the keyboard has profiles 0, 1 and 2");
+                  "': profiles are numbered 1 to 3");
   }
-  EXPECT_EQ(Ctl({"profile"}).out, "2\n");
+  EXPECT_EQ(Ctl({"profile"}).out, "3\n");
 }
 
 }  // namespace

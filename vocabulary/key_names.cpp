@@ -1,22 +1,24 @@
-#include "cli/key_identifiers.h"
+#include "vocabulary/key_names.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include "model/button_table.h"
 #include "model/key_name.h"
 #include "model/key_table.h"
+#include "settings/language_table.h"
 
-namespace cli {
+namespace vocabulary {
 namespace {
 
 using K = KeyKind;
 
 // Rows that send nothing a key or a macro can use (Sys Req, F13, the pan,
 // double-click and office functions, the second Right Shift row) have no
-// identifier, so they can never be chosen.
-const std::vector<KeyIdentifier> kIdentifiers = {
+// entry, so they can never be chosen.
+const std::vector<KeyEntry> kEntries = {
     {0x01E, "A", nullptr, K::kKey},
     {0x030, "B", nullptr, K::kKey},
     {0x02E, "C", nullptr, K::kKey},
@@ -160,141 +162,128 @@ const std::vector<KeyIdentifier> kIdentifiers = {
     {0x163, "Wake", nullptr, K::kSystem},
 };
 
-struct Candidate {
-  std::string name;
-  model::KeyCode code;
-};
-
-bool SameName(std::string_view a, std::string_view b) {
-  return FoldCase(a) == FoldCase(b);
-}
-
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// Identifiers before aliases before language names: a language name never
-// hides an identifier that means another key. The language names are looked
-// up only when no identifier or alias matches, which is nearly never: a
-// macro's text names a key on every line.
-template <typename Accept>
-KeyLookup Find(std::string_view name, Accept accept,
-               const std::vector<Candidate>& extra = std::vector<Candidate>()) {
-  std::vector<Candidate> candidates;
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (accept(key)) candidates.push_back({key.id, key.code});
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (accept(key) && key.alias != nullptr) candidates.push_back({key.alias, key.code});
-  candidates.insert(candidates.end(), extra.begin(), extra.end());
-  KeyLookup lookup;
-  for (const Candidate& candidate : candidates) {
-    if (SameName(candidate.name, name)) {
-      lookup.code = candidate.code;
-      return lookup;
-    }
-  }
-  for (const KeyIdentifier& key : kIdentifiers) {
-    if (!accept(key)) continue;
-    candidates.push_back({model::KeyName(key.code), key.code});
-    if (SameName(candidates.back().name, name)) {
-      lookup.code = key.code;
-      return lookup;
-    }
-  }
-  const std::string typed = FoldCase(name);
-  const std::size_t allowed = typed.size() <= 3 ? 1 : 2;
-  for (const Candidate& candidate : candidates) {
-    const std::string folded = FoldCase(candidate.name);
-    const bool close =
-        Distance(typed, folded) <= allowed || (typed.size() >= 2 && folded.rfind(typed, 0) == 0);
-    if (close && std::find(lookup.closeMatches.begin(), lookup.closeMatches.end(),
-                           candidate.name) == lookup.closeMatches.end())
-      lookup.closeMatches.push_back(candidate.name);
-    if (lookup.closeMatches.size() == 6) break;
-  }
-  return lookup;
-}
-
 bool IsKeyButton(model::KeyCode code) {
   for (const model::KeyButton& button : model::KeyButtons())
     if (button.code == code) return true;
   return false;
 }
 
+// The four sets of names, in the order they are tried: English captions,
+// earlier names, aliases, captions in the current language. An English
+// caption is never hidden by another key's earlier name or by a caption of
+// another language.
+struct KeyNameLists {
+  int language = -1;
+  NameList toAssign, target, media, macro;
+};
+
+template <typename Accept>
+void Fill(NameList& list, int language, Accept accept,
+          const std::vector<NamedValue>& extra = std::vector<NamedValue>()) {
+  for (const KeyEntry& key : kEntries)
+    if (accept(key)) list.Add(KeyNameOf(key.code), key.code);
+  for (const NamedValue& named : extra) list.Add(named.name, named.value);
+  for (const KeyEntry& key : kEntries)
+    if (accept(key)) list.Add(key.earlierName, key.code);
+  for (const KeyEntry& key : kEntries)
+    if (accept(key) && key.alias != nullptr) list.Add(key.alias, key.code);
+  for (const KeyEntry& key : kEntries)
+    if (const std::string caption = model::KeyCaption(key.code, language);
+        accept(key) && !caption.empty())
+      list.Add(caption, key.code);
+}
+
+// Made once per language: a macro's text names a key on every line.
+std::shared_ptr<const KeyNameLists> Lists() {
+  static std::mutex mutex;
+  static std::shared_ptr<const KeyNameLists> lists;
+  const int language = settings::LanguageIndex();
+  std::lock_guard lock(mutex);
+  if (lists && lists->language == language) return lists;
+  auto made = std::make_shared<KeyNameLists>();
+  made->language = language;
+  std::vector<NamedValue> gKeys;
+  for (int g = 0; g < model::kGKeyCount; ++g)
+    gKeys.push_back({"G" + std::to_string(g + 1), model::kFirstGKey + g});
+  Fill(
+      made->toAssign, language,
+      [](const KeyEntry& key) { return key.kind == K::kKey && IsKeyButton(key.code); }, gKeys);
+  Fill(made->target, language,
+       [](const KeyEntry& key) { return key.kind == K::kKey || key.kind == K::kMouse; });
+  Fill(made->media, language, [](const KeyEntry& key) { return key.kind == K::kMedia; });
+  Fill(made->macro, language, [](const KeyEntry&) { return true; });
+  lists = made;
+  return lists;
+}
+
+const KeyEntry* EntryOf(model::KeyCode code) {
+  for (const KeyEntry& key : kEntries)
+    if (key.code == code) return &key;
+  return nullptr;
+}
+
 }  // namespace
 
-const std::vector<KeyIdentifier>& KeyIdentifiers() {
-  return kIdentifiers;
+const std::vector<KeyEntry>& KeyEntries() {
+  return kEntries;
 }
 
-std::string FoldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
+std::string KeyNameOf(model::KeyCode code) {
+  if (code >= model::kFirstGKey && code <= model::kLastGKey)
+    return "G" + std::to_string(code - model::kFirstGKey + 1);
+  const KeyEntry* entry = EntryOf(code);
+  if (entry == nullptr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%03X", code);
+    return text;
+  }
+  std::string caption = model::KeyCaption(code, 0);
+  return caption.empty() ? entry->earlierName : caption;
 }
 
-std::string IdentifierOf(model::KeyCode code) {
-  for (const KeyIdentifier& key : kIdentifiers)
-    if (key.code == code) return key.id;
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%03X", code);
-  return text;
+std::vector<std::string> OtherKeyNames(model::KeyCode code) {
+  std::vector<std::string> names;
+  const std::string name = KeyNameOf(code);
+  const std::string folded = FoldCase(name);
+  auto add = [&](const std::string& other) {
+    if (other.empty() || FoldCase(other) == folded) return;
+    for (const std::string& known : names)
+      if (FoldCase(known) == FoldCase(other)) return;
+    names.push_back(other);
+  };
+  if (const KeyEntry* entry = EntryOf(code)) {
+    add(entry->earlierName);
+    if (entry->alias != nullptr) add(entry->alias);
+  }
+  add(model::KeyCaption(code, settings::LanguageIndex()));
+  return names;
 }
 
-KeyLookup FindKeyToAssign(std::string_view name) {
-  std::vector<Candidate> gKeys;
-  for (int g = 0; g < model::kGKeyCount; ++g)
-    gKeys.push_back(
-        {"G" + std::to_string(g + 1), static_cast<model::KeyCode>(model::kFirstGKey + g)});
-  return Find(
-      name, [](const KeyIdentifier& key) { return key.kind == K::kKey && IsKeyButton(key.code); },
-      gKeys);
+NameLookup FindKeyToAssign(std::string_view name) {
+  return Lists()->toAssign.Find(name);
 }
 
-KeyLookup FindTargetKey(std::string_view name) {
-  return Find(
-      name, [](const KeyIdentifier& key) { return key.kind == K::kKey || key.kind == K::kMouse; });
+NameLookup FindTargetKey(std::string_view name) {
+  return Lists()->target.Find(name);
 }
 
-KeyLookup FindMedia(std::string_view name) {
-  KeyLookup lookup = Find(name, [](const KeyIdentifier& key) { return key.kind == K::kMedia; });
-  if (lookup.code) lookup.code = static_cast<model::KeyCode>(model::MediaIndexOfCode(*lookup.code));
+NameLookup FindMedia(std::string_view name) {
+  NameLookup lookup = Lists()->media.Find(name);
+  if (lookup.value)
+    lookup.value = model::MediaIndexOfCode(static_cast<model::KeyCode>(*lookup.value));
   return lookup;
 }
 
-KeyLookup FindMacroKey(std::string_view name) {
+NameLookup FindMacroKey(std::string_view name) {
   if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
     const std::string digits(name.substr(2));
     char* end = nullptr;
     const unsigned long code = std::strtoul(digits.c_str(), &end, 16);
     if (*end == '\0' && digits.find_first_of("+- ") == std::string::npos && code < 0x200)
-      return {static_cast<model::KeyCode>(code), {}};
+      return {static_cast<int>(code), {}};
     return {};
   }
-  return Find(name, [](const KeyIdentifier&) { return true; });
+  return Lists()->macro.Find(name);
 }
 
-std::string UnknownNameMessage(std::string_view what, std::string_view name,
-                               const KeyLookup& lookup, std::string_view listHint) {
-  std::string message =
-      std::string("unknown ") + std::string(what) + " '" + std::string(name) + "'";
-  if (lookup.closeMatches.empty()) return message + "; " + std::string(listHint);
-  message += "; did you mean ";
-  for (std::size_t i = 0; i < lookup.closeMatches.size(); ++i)
-    message += (i == 0 ? "" : ", ") + lookup.closeMatches[i];
-  return message + "?";
-}
-
-}  // namespace cli
+}  // namespace vocabulary
