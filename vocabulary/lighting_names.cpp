@@ -1,5 +1,6 @@
 #include "vocabulary/lighting_names.h"
 
+#include <climits>
 #include <memory>
 #include <mutex>
 
@@ -84,7 +85,12 @@ std::optional<int> FindColourChoice(std::string_view text) {
 
 NameLookup FindLayout(std::string_view text,
                       const std::array<std::string, lighting::kUserLayouts>& names) {
-  if (const auto number = WholeNumber(text, 1, lighting::kUserLayouts)) return {*number - 1, {}};
+  // A number is a place in the list, never a name: layouts without a name
+  // are all called "0".
+  if (WholeNumber(text, INT_MIN, INT_MAX)) {
+    if (const auto number = WholeNumber(text, 1, lighting::kUserLayouts)) return {*number - 1, {}};
+    return {};
+  }
   NameList list;
   for (std::size_t n = 0; n < names.size(); ++n) list.Add(names[n], static_cast<int>(n));
   return list.Find(text);

@@ -42,8 +42,9 @@ std::optional<int> FindColourChoice(std::string_view text);
 inline constexpr int LayoutNumber(int position) {
   return position + 1;
 }
-// The position 0..9 of a layout given by its number 1..10, else by its name
-// (the first layout of that name, case ignored).
+// The position 0..9 of a layout given by its number 1..10, or by its name
+// (the first layout of that name, case ignored); a number outside 1..10
+// finds none.
 NameLookup FindLayout(std::string_view text,
                       const std::array<std::string, lighting::kUserLayouts>& names);
 

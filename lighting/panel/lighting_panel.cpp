@@ -18,6 +18,7 @@
 #include "skin/skin_layout.h"
 #include "skin/skin_placement.h"
 #include "skin/window_message.h"
+#include "vocabulary/lighting_names.h"
 
 namespace lighting::panel {
 namespace {
@@ -243,6 +244,11 @@ void LightingPanel::Build(skin::CBaseDialog* window, const std::string& skinFile
                            keyPictures[0], keyPictures[1], keyPictures[2], keyPictures[0],
                            keyPictures[3]);
     skin::SetControlId(button, kReportRateButtons[rate]);
+    // The rate it stands for, in the words the command line takes.
+    const QString rateName =
+        QString::fromStdString(vocabulary::PollingRateName(static_cast<int>(rate)));
+    button->SetTooltip(rateName, true);
+    button->setAccessibleName(rateName);
     button->setFocusPolicy(Qt::NoFocus);
     controls_[kReportRateButtons[rate]] = button;
     const int index = static_cast<int>(rate);

@@ -123,7 +123,7 @@ std::vector<KeyCell> BuildCells() {
       {1086, 35, kRow4, 5, 4, "Alt"},
       {1087, 40, kRow4, 5, 4, "Win"},
       {model::kFnButtonId, 45, kRow4, 5, 4, "Fn"},
-      {1088, 50, kRow4, 5, 4, "App"},
+      {1088, 50, kRow4, 5, 4, "Menu"},
       {1089, 55, kRow4, 5, 4, "Ctrl"},
       {1100, kNav, kRow4, 4, 4, "\u2190"},
       {1101, kNav + 4, kRow4, 4, 4, "\u2193"},

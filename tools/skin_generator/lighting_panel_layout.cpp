@@ -1,5 +1,6 @@
 #include <QtCore/QString>
 
+#include "lighting/lighting_record.h"
 #include "tools/skin_generator/lighting_panel.h"
 #include "tools/skin_generator/main_window_faces.h"
 #include "tools/skin_generator/painter_style.h"
@@ -65,13 +66,13 @@ PanelPart LightingPanel(const QRect& area) {
   add("CONTROL_XGcombox", g.at(g.column(0), 1, kColumnWidths[0], 28));
   add("CONTROL_UsbStatic", g.label(0, 4));
   const QRect reportTrack = g.at(g.column(0), 5, kColumnWidths[0], 32);
-  const char* rates[] = {"1000", "500", "250", "125"};
   std::vector<QRect> rateSegments;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < static_cast<int>(lighting::kPollingRatesHz.size()); ++i) {
     const QRect rect(reportTrack.left() + 2 + i * 56, reportTrack.top() + 2, 52, 28);
     rateSegments.push_back(rect);
+    const std::string rate = std::to_string(lighting::kPollingRatesHz[static_cast<std::size_t>(i)]);
     part.controls.push_back(
-        {"FUNC_REPORT" + std::to_string(i + 1), rect, SegmentFace(N(rates[i])), -1, {}});
+        {"FUNC_REPORT" + std::to_string(i + 1), rect, SegmentFace(N(rate.c_str())), -1, {}});
   }
 
   // Column 1: brightness, speed and direction.
