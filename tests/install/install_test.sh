@@ -30,6 +30,34 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$tmp/prefix/share/applications/quorvane.desktop" || fail "desktop entry"
 fi
 
+# The man page and the completion speak the window's words.
+page=$tmp/prefix/share/man/man1/quorvanectl.1.gz
+[[ -f "$page" ]] || fail "no man page for quorvanectl"
+for words in 'profile (1, 2 or 3)' 'polling\-rate' '1000|500|250|125' 'numbered 1 to 10' \
+  'now selects the window'; do
+  gzip -dc "$page" | tr '\n' ' ' | grep -qF -- "$words" || fail "the man page lacks '$words'"
+done
+completion=$tmp/prefix/share/bash-completion/completions/quorvanectl
+[[ -f "$completion" ]] || fail "no bash completion"
+# Completes as bash would, with bash-completion's helper stood in for.
+complete_words() {
+  PATH=$bin:$PATH bash -c '
+    source "$1"; shift
+    _init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]};
+                         words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _quorvanectl; echo "${COMPREPLY[*]}"' \
+    _ "$completion" quorvanectl "$@"
+}
+[[ "$(complete_words profile '')" == "1 2 3 --help" ]] || fail "completion of profile"
+[[ "$(complete_words keys --profile '')" == "1 2 3" ]] || fail "completion of --profile"
+[[ "$(complete_words lighting set --polling-rate '')" == "1000 500 250 125" ]] ||
+  fail "completion of --polling-rate"
+[[ "$(complete_words lighting set --effect Rea)" == 'Reactive Reactive\ Ripple' ]] ||
+  fail "completion of --effect: $(complete_words lighting set --effect Rea)"
+[[ "$(complete_words assign 'Left\ S')" == 'Left\ Shift' ]] || fail "completion of a key"
+[[ "$(complete_words assign A media:Vol)" == 'media:Volume\ - media:Volume\ +' ]] ||
+  fail "completion of media:"
+
 export CORVIAL_SIM_DIR=$tmp/sim XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
   XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$tmp/run"
