@@ -88,8 +88,11 @@ void PrintKeys(const char* heading, vocabulary::KeyKind kind) {
     std::string others;
     for (const std::string& name : vocabulary::OtherKeyNames(key.code))
       others += (others.empty() ? "" : ", ") + name;
-    std::printf("  %-20s %s\n", TerminalText(vocabulary::KeyNameOf(key.code)).c_str(),
-                TerminalText(others).c_str());
+    const std::string name = TerminalText(vocabulary::KeyNameOf(key.code));
+    if (others.empty())
+      std::printf("  %s\n", name.c_str());
+    else
+      std::printf("  %-20s %s\n", name.c_str(), TerminalText(others).c_str());
   }
 }
 

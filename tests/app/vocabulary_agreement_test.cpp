@@ -52,7 +52,8 @@ TEST_F(VocabularyAgreementTest, EveryKeyButtonsCaptionIsTheNameTheCommandLineLis
     ASSERT_FALSE(caption.empty());
     EXPECT_EQ(vocabulary::KeyNameOf(button.code), caption);
     EXPECT_EQ(vocabulary::FindKeyToAssign(caption).value, button.code);
-    EXPECT_NE(list.out.find("\n  " + caption + " "), std::string::npos);
+    EXPECT_TRUE(list.out.find("\n  " + caption + " ") != std::string::npos ||
+                list.out.find("\n  " + caption + "\n") != std::string::npos);
     ++keys;
   }
   EXPECT_GT(keys, 100);
