@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lighting/lighting_effects.h"
 #include "model/button_table.h"
@@ -66,8 +67,9 @@ TEST_F(VocabularyTest, EachLanguagesCaptionsAndTheEnglishNamesFindTheirKey) {
       const std::string caption = model::KeyCaption(key.code, language);
       SCOPED_TRACE(std::to_string(language) + ": " + caption);
       ASSERT_FALSE(caption.empty());
-      for (const std::string& name :
-           {caption, vocabulary::KeyNameOf(key.code), std::string(key.earlierName)}) {
+      std::vector<std::string> names = {caption, vocabulary::KeyNameOf(key.code), key.earlierName};
+      if (key.alias != nullptr) names.push_back(key.alias);
+      for (const std::string& name : names) {
         EXPECT_EQ(vocabulary::FindMacroKey(name).value, key.code) << name;
         if (key.kind == KeyKind::kKey && IsKeyButton(key.code)) {
           EXPECT_EQ(vocabulary::FindKeyToAssign(name).value, key.code) << name;
