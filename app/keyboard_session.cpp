@@ -21,7 +21,10 @@ namespace app {
 
 KeyboardSession::KeyboardSession(Options options, platform::WindowInterface& window,
                                  lighting::KeyView& keys)
-    : options_(std::move(options)), appSettings_(settings::UserRegistry()), bridge_(window, keys) {
+    : options_(std::move(options)),
+      window_(window),
+      appSettings_(settings::UserRegistry()),
+      bridge_(window, keys) {
   device::ForbidKeyboardOnThisThread("the window's thread");
   connect(&worker_, &DeviceWorker::BusyChanged, this, &KeyboardSession::BusyChanged);
 }
@@ -110,7 +113,6 @@ void KeyboardSession::Run(std::function<void()> job, std::function<void()> done)
 }
 
 void KeyboardSession::ReadKeyboard(std::function<void()> done) {
-  changedElsewhere_ = false;
   // The profile menu and button follow the keyboard's active profile.
   Run(
       [this] {
@@ -140,17 +142,6 @@ void KeyboardSession::Apply(std::function<void()> done) {
 
 int KeyboardSession::ApplyNow() {
   if (!bridge_.IsApplyPending()) return 1;
-  // Never write over a change another program made and this one has not
-  // read: ask again whether to read it.
-  if (changedElsewhere_) {
-    if (bridge_.ShowMessage(settings::Text("MAIN_KEYBOARD_CHANGED_PROMPT"),
-                            platform::MessageButtons::kYesNo,
-                            false) == platform::MessageAnswer::kYes) {
-      changedElsewhere_ = false;
-      transfer_->ReloadFromDevice(false);
-    }
-    return 0;
-  }
   if (!transfer_->CanWriteKeyboard()) {
     // Refused with "KEYBOARD_READ_FAILED"; then the keyboard is read again.
     transfer_->ApplyStoreToDevice(false);
@@ -162,7 +153,51 @@ int KeyboardSession::ApplyNow() {
   const int saved = transfer_->SaveWorkingFile(true);
   const int applied = transfer_->ApplyStoreToDevice(false);
   if (saved != 0 && applied != 0) bridge_.ClearApplyPendingIf(generation);
+  // The working file follows what was merged in from another program.
+  if (applied != 0 && transfer_->LastCheck() == profiles::ProfileTransfer::KeyboardCheck::kMerged)
+    transfer_->SaveWorkingFile(true);
+  if (transfer_->LastCheck() == profiles::ProfileTransfer::KeyboardCheck::kCollision)
+    AskAboutCollision(true);
   return applied;
+}
+
+void KeyboardSession::CatchUp(std::function<void()> done) {
+  Run(
+      [this] {
+        // Whoever changed the keyboard may have switched its profile too.
+        transfer_->ForgetActiveSlot();
+        transfer_->GetActiveSlot();
+        if (transfer_->CatchUp() == profiles::ProfileTransfer::KeyboardCheck::kCollision)
+          AskAboutCollision(false);
+      },
+      std::move(done));
+}
+
+void KeyboardSession::AskAboutCollision(bool applyAfter) {
+  // One question of this kind at a time; asked on the window's thread once
+  // this job has ended, so neither the keyboard nor the worker waits for a
+  // person meanwhile.
+  if (collisionAsked_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, applyAfter] {
+        const platform::MessageAnswer answer =
+            window_.ShowMessage(settings::Text("KEYBOARD_CHANGED_COLLISION"),
+                                platform::MessageButtons::kOverwriteKeepCancel, false);
+        collisionAsked_ = false;
+        if (closing_) return;
+        if (answer == platform::MessageAnswer::kYes) {
+          // The edits win over what was seen; what changed since is
+          // compared again before anything is written.
+          Run([this, applyAfter] {
+            transfer_->OverwriteWhatWasSeen();
+            if (applyAfter) ApplyNow();
+          });
+        } else if (answer == platform::MessageAnswer::kNo) {
+          Run([this] { transfer_->ReloadFromDevice(false); });
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void KeyboardSession::SelectProfile(int slot, std::function<void()> done) {
@@ -190,7 +225,12 @@ void KeyboardSession::RestoreDefaultKeys(int bank, std::function<void()> lightin
 }
 
 void KeyboardSession::Restore(const std::string& path, std::function<void()> done) {
-  Run([this, path] { profiles::ImportProfileFile(*transfer_, store_, bridge_, path); },
+  Run(
+      [this, path] {
+        profiles::ImportProfileFile(*transfer_, store_, bridge_, path);
+        if (transfer_->LastCheck() == profiles::ProfileTransfer::KeyboardCheck::kCollision)
+          AskAboutCollision(true);
+      },
       std::move(done));
 }
 

@@ -110,8 +110,10 @@ class KeyboardSession : public QObject {
   std::vector<KeyFace> KeyFaces(int area) const;
   bool ApplyPending() const { return bridge_.IsApplyPending(); }
   void SetApplyPending(bool pending) { bridge_.SetApplyPending(pending); }
-  // quorvanectl changed the keyboard and it has not been read since.
-  void NoteChangedElsewhere() { changedElsewhere_ = true; }
+  // Another program changed the keyboard while edits are pending: what it
+  // holds now is read and the edits are laid over it; when they collide
+  // the user is asked.
+  void CatchUp(std::function<void()> done);
 
   model::ConfigStore& store() { return store_; }
   profiles::ProfileTransfer& transfer() { return *transfer_; }
@@ -128,9 +130,15 @@ class KeyboardSession : public QObject {
  private:
   void OnPresence(int present);
   int ApplyNow();
+  // Asks, on the window's thread, whether the user's edits overwrite
+  // another program's change, and then writes (`applyAfter`), keeps the
+  // edits pending, or reads the keyboard again.
+  void AskAboutCollision(bool applyAfter);
   void OfferHandOffBackup();
 
   Options options_;
+  // The window's side, for questions asked on the window's thread.
+  platform::WindowInterface& window_;
   settings::ApplicationSettings appSettings_;
   device::DeviceServiceApi api_{};
   std::unique_ptr<device::KeyboardLock> keyboardLock_;
@@ -149,7 +157,7 @@ class KeyboardSession : public QObject {
   std::function<void()> arriving_;
   std::atomic<bool> closing_{false};
   bool closed_ = false;
-  std::atomic<bool> changedElsewhere_{false};
+  std::atomic<bool> collisionAsked_{false};
 };
 
 }  // namespace app

@@ -222,16 +222,18 @@ void CQuorvaneDlg::HandleRequest(int request) {
     case InstanceRequest::kPing:
       return;
     case InstanceRequest::kReload:
-      // Another program changed the keyboard: read it again, as on arrival,
-      // unless the user keeps unapplied edits for now. Those then cannot be
-      // applied until the keyboard has been read again.
+      // Another program changed the keyboard: read it again, as on arrival.
+      // Unapplied edits are laid over what it holds now, never dropped by
+      // the notice; the user is asked only when they collide.
       if (!session_->KeyboardPresent()) return;
-      session_->NoteChangedElsewhere();
-      if (session_->ApplyPending() &&
-          ShowMessage(settings::Text("MAIN_KEYBOARD_CHANGED_PROMPT"),
-                      platform::MessageButtons::kYesNo, false) == platform::MessageAnswer::kNo)
+      if (!session_->ApplyPending()) {
+        ReadKeyboardAgain();
         return;
-      ReadKeyboardAgain();
+      }
+      session_->CatchUp([this] {
+        const int active = session_->ActiveSlot();
+        if (active >= 0) ShowPressedProfile(active);
+      });
       return;
   }
 }
@@ -278,6 +280,17 @@ platform::MessageAnswer CQuorvaneDlg::ShowMessage(std::string_view text,
                        defaultButton) == QMessageBox::Yes
                  ? platform::MessageAnswer::kYes
                  : platform::MessageAnswer::kNo;
+    }
+    case platform::MessageButtons::kOverwriteKeepCancel: {
+      const QMessageBox::StandardButton pressed = skin::Ask(
+          this, message, QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+          QMessageBox::Cancel,
+          {{QMessageBox::Yes, QString::fromStdString(settings::Text("KEYBOARD_CHANGED_OVERWRITE"))},
+           {QMessageBox::No, QString::fromStdString(settings::Text("KEYBOARD_CHANGED_KEEP"))},
+           {QMessageBox::Cancel, QString::fromStdString(settings::Text("PROFILE_CANCLE"))}});
+      return pressed == QMessageBox::Yes  ? platform::MessageAnswer::kYes
+             : pressed == QMessageBox::No ? platform::MessageAnswer::kNo
+                                          : platform::MessageAnswer::kCancel;
     }
   }
   return platform::MessageAnswer::kOk;

@@ -58,10 +58,12 @@ void WindowBridge::Post(std::function<void()> call) const {
 
 platform::MessageAnswer WindowBridge::ShowMessage(std::string_view text,
                                                   platform::MessageButtons buttons, bool topmost) {
-  // Nobody to ask: a question is answered No, so nothing more is done.
-  platform::MessageAnswer answer = buttons == platform::MessageButtons::kOk
-                                       ? platform::MessageAnswer::kOk
-                                       : platform::MessageAnswer::kNo;
+  // Nobody to ask: a question is answered No (or Cancel where No would
+  // drop something), so nothing more is done.
+  platform::MessageAnswer answer =
+      buttons == platform::MessageButtons::kOk                    ? platform::MessageAnswer::kOk
+      : buttons == platform::MessageButtons::kOverwriteKeepCancel ? platform::MessageAnswer::kCancel
+                                                                  : platform::MessageAnswer::kNo;
   // The text may live on the caller's stack only as long as the call.
   const std::string copy(text);
   Send("a message box", [&] { answer = window_.ShowMessage(copy, buttons, topmost); });

@@ -91,6 +91,9 @@ CliSession::CliSession(const device::DeviceServiceApi& api)
   transfer_ = std::make_unique<profiles::ProfileTransfer>(
       *link_, store_, defaultMatrix_, window_, profiles::ProfileTransfer::DefaultProfileFolder(),
       platform::ProgramFolder());
+  // A command holds the keyboard from its read to its last write
+  // (RequireKeyboard), so what it read is what the keyboard holds.
+  transfer_->SetCompareBeforeWrite(false);
   window_.OnProfilesRead([this] { transfer_->ReloadFromDevice(false); });
 }
 

@@ -18,6 +18,10 @@ platform::MessageAnswer CliWindow::ShowMessage(std::string_view text,
       return platform::MessageAnswer::kYes;
     case platform::MessageButtons::kYesNoDefaultNo:
       return platform::MessageAnswer::kNo;
+    case platform::MessageButtons::kOverwriteKeepCancel:
+      // Never asked: a command holds the keyboard from its read to its
+      // write. Nothing is decided for the user.
+      return platform::MessageAnswer::kCancel;
   }
   return platform::MessageAnswer::kOk;
 }

@@ -9,8 +9,8 @@
 
 namespace model {
 
-int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots,
-                          device::BracketResult* outcome) {
+int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots, device::BracketResult* outcome,
+                          KeyboardContents* written) {
   device::BracketResult ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = {};
@@ -62,6 +62,11 @@ int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots,
                                                                       : "KEYBOARD_WRITE_FAILED";
     writer.window.ShowMessage(settings::Text(text), platform::MessageButtons::kOk, true);
     return 0;
+  }
+  if (written != nullptr) {
+    written->macroArea = area;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      written->maps[static_cast<std::size_t>(slots[i])] = blocks[i];
   }
   if (namesDropped)
     writer.window.ShowMessage(settings::Text("EXTRA_PROFILE_SPACE_TIGHT"),

@@ -9,6 +9,7 @@
 #include "device/device_link.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
+#include "model/keyboard_contents.h"
 #include "platform/window_interface.h"
 
 namespace model {
@@ -33,8 +34,11 @@ struct KeyMapWriter {
 // sent once more while the keyboard is there; when it still fails, the user
 // hears whether the keyboard may hold part of the change
 // ("KEYBOARD_WRITE_PARTIAL") or none of it ("KEYBOARD_WRITE_FAILED").
-// `outcome` (may be null) receives the bracket's result.
+// `outcome` (may be null) receives the bracket's result; `written` (may be
+// null) gets the macro area and the key maps it wrote, in place of what it
+// held before.
 int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots,
-                          device::BracketResult* outcome = nullptr);
+                          device::BracketResult* outcome = nullptr,
+                          KeyboardContents* written = nullptr);
 
 }  // namespace model

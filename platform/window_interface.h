@@ -28,9 +28,12 @@ enum class MessageButtons {
   kOk,
   kYesNo,           // Yes is the default button
   kYesNoDefaultNo,  // No is the default button
+  // Another program's change collides with the user's: Overwrite (kYes),
+  // Keep theirs (kNo) or Cancel, the default.
+  kOverwriteKeepCancel,
 };
 
-enum class MessageAnswer { kOk, kYes, kNo };
+enum class MessageAnswer { kOk, kYes, kNo, kCancel };
 
 // The main window's private messages, each with its four-character code.
 struct WindowMessage {

@@ -16,6 +16,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_io.h"
 #include "platform/utf16.h"
+#include "profiles/edit_merge.h"
 #include "profiles/profile_file.h"
 #include "profiles/text_packing.h"
 #include "settings/language_table.h"
@@ -121,8 +122,7 @@ void ProfileTransfer::SetActiveSlot(int slot) {
       lastSettingsResult_ == device::kResultOk ? block[device::kSettingsActiveSlotByte] : -1;
 }
 
-int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* problem) {
-  bytes->clear();
+int ProfileTransfer::ReadKeyboardContents(model::KeyboardContents* contents, std::string* problem) {
   auto fail = [problem](const std::string& what, int result) {
     *problem = what + ": " + device::DescribeResult(result);
     return 0;
@@ -144,16 +144,16 @@ int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* p
     *problem = "the keyboard's default key map could not be read";
     return 0;
   }
-  std::array<model::KeyMapBlock, 3> maps{};
   for (int slot = 0; slot < 3; ++slot) {
-    const int result = device::ReadKeyMap(link_, maps[static_cast<std::size_t>(slot)], slot);
+    const int result =
+        device::ReadKeyMap(link_, contents->maps[static_cast<std::size_t>(slot)], slot);
     if (result != device::kResultOk)
-      return fail("cannot read the key map of profile " + std::to_string(slot), result);
+      return fail("cannot read the key map of profile " + std::to_string(slot + 1), result);
   }
-  std::vector<uint8_t> area(model::kMacroAreaHeaderSize);
+  std::vector<uint8_t>& area = contents->macroArea;
+  area.assign(model::kMacroAreaHeaderSize, 0);
   if (const int result = device::ReadMacroArea(link_, area); result != device::kResultOk)
     return fail("cannot read the keyboard's macros", result);
-  model::MacroList macros;
   if (platform::ReadU16(area.data()) == model::kMacroAreaMarker) {
     const std::size_t size = platform::ReadU16(area.data() + 2);
     if (size < model::kMacroAreaHeaderSize || size > macroCapacity_) {
@@ -164,6 +164,16 @@ int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* p
     area.resize(size);
     if (const int result = device::ReadMacroArea(link_, area); result != device::kResultOk)
       return fail("cannot read the keyboard's macros", result);
+  }
+  return 1;
+}
+
+int ProfileTransfer::DecodeContents(const model::KeyboardContents& contents,
+                                    std::vector<uint8_t>* bytes, std::string* problem) const {
+  const std::vector<uint8_t>& area = contents.macroArea;
+  model::MacroList macros;
+  if (area.size() >= model::kMacroAreaHeaderSize &&
+      platform::ReadU16(area.data()) == model::kMacroAreaMarker) {
     if (model::MacroAreaIsTorn(area)) {
       *problem =
           "the keyboard's macros were left half-written by a write that was cut short; "
@@ -182,10 +192,20 @@ int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* p
   BuildFileHeader(*image, static_cast<uint16_t>(macros.size()), 0, 0);
   const model::KeyMapBlock matrix = defaultMatrix_.Get();
   for (int slot = 0; slot < 3; ++slot)
-    model::DecodeKeyMap(maps[static_cast<std::size_t>(slot)], matrix, *image, slot);
+    model::DecodeKeyMap(contents.maps[static_cast<std::size_t>(slot)], matrix, *image, slot);
   bytes->assign(image->bytes().begin(), image->bytes().end());
   for (const model::MacroRecord& macro : macros)
     bytes->insert(bytes->end(), macro.bytes().begin(), macro.bytes().end());
+  return 1;
+}
+
+int ProfileTransfer::ReadDeviceImage(std::vector<uint8_t>* bytes, std::string* problem) {
+  bytes->clear();
+  model::KeyboardContents contents;
+  if (ReadKeyboardContents(&contents, problem) != 1 ||
+      DecodeContents(contents, bytes, problem) != 1)
+    return 0;
+  lastContents_ = std::move(contents);
   return 1;
 }
 
@@ -232,6 +252,8 @@ int ProfileTransfer::ReloadFromDevice(bool keepApplyState) {
     lastReadProblem_ = read ? std::string() : problem;
     window_.ShowAssignments(activeSlot_);
   }
+  // What the store now mirrors: the next write is compared against it.
+  baseline_ = read ? std::optional<model::KeyboardContents>(lastContents_) : std::nullopt;
   if (!keepApplyState) window_.SetApplyPending(false);
   return 1;
 }
@@ -247,27 +269,102 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
                         false);
     return 0;
   }
-  model::ApplySnapshot& snapshot = store_.snapshot();
-  {
-    // The store's lock guards the copy only: the write works on the
-    // snapshot, so the window can read and edit the store meanwhile.
-    std::lock_guard storeLock(store_.mutex());
-    std::lock_guard snapshotLock(snapshot.mutex);
-    snapshot.Free();
-    if (!store_.image()) return 0;
-    snapshot.image = std::make_unique<model::ProfileImage>(*store_.image());
-    BuildFileHeader(*snapshot.image, store_.MacroCount(), static_cast<uint32_t>(store_.TextBytes()),
-                    0);
-    snapshot.macros = store_.Macros();
-    // The offsets go into the store's own image; the snapshot keeps its copy.
-    if (!PackTexts(store_, *store_.image(), &snapshot.texts)) return 0;
-  }
+  // The store's lock guards the copy only: the write works on the snapshot,
+  // so the window can read and edit the store meanwhile.
+  if (!TakeSnapshot()) return 0;
   const model::KeyMapWriter writer{link_,   store_,         defaultMatrix_,
                                    window_, macroCapacity_, [this] { return GetActiveSlot(); }};
   const bool all = allSlots || allSlotsPending_;
-  const int result = model::WriteKeyMapsAndMacros(writer, all, &lastWrite_);
+  // What the keyboard holds is compared with what the store mirrors and the
+  // write made under one hold of the keyboard, so nothing can come between.
+  device::KeyboardSequence held(link_);
+  if (!held.held()) {
+    window_.ShowMessage(settings::Text("KEYBOARD_BUSY"), platform::MessageButtons::kOk, true);
+    return 0;
+  }
+  model::KeyboardContents written;
+  if (compareBeforeWrite_) {
+    switch (CatchUpWithKeyboard(&written)) {
+      case KeyboardCheck::kAsRead:
+      case KeyboardCheck::kMerged:
+        break;
+      case KeyboardCheck::kCollision:
+        if (all) allSlotsPending_ = true;
+        return 0;
+      case KeyboardCheck::kUnreadable:
+        window_.ShowMessage(settings::Text("KEYBOARD_WRITE_FAILED"), platform::MessageButtons::kOk,
+                            true);
+        return 0;
+    }
+    if (!TakeSnapshot()) return 0;
+  } else if (baseline_) {
+    written = *baseline_;
+  }
+  const int result = model::WriteKeyMapsAndMacros(writer, all, &lastWrite_, &written);
   if (all) allSlotsPending_ = result != 1;
+  // After a write that failed part way nothing is known of what it holds.
+  if (result == 1)
+    baseline_ = written;
+  else if (lastWrite_.maybePartial)
+    baseline_.reset();
   return result;
+}
+
+ProfileTransfer::KeyboardCheck ProfileTransfer::CatchUpWithKeyboard(model::KeyboardContents* now) {
+  lastCheck_ = KeyboardCheck::kUnreadable;
+  std::string problem;
+  if (ReadKeyboardContents(now, &problem) != 1) {
+    lastReadProblem_ = problem;
+    return lastCheck_;
+  }
+  // Without a baseline (a write failed part way) the store's state is what
+  // the keyboard is meant to hold: applying again completes it.
+  if (!baseline_ || *now == *baseline_) return lastCheck_ = KeyboardCheck::kAsRead;
+  // Another program wrote to the keyboard since it was read: the user's
+  // edits are laid over what it holds now, unless they collide with it.
+  std::vector<uint8_t> theirBytes, baseBytes;
+  if (DecodeContents(*now, &theirBytes, &problem) != 1) {
+    lastReadProblem_ = problem;
+    return lastCheck_;
+  }
+  model::ConfigStore theirs, base;
+  LoadProfileBytes(theirs, theirBytes);
+  const bool haveBase = DecodeContents(*baseline_, &baseBytes, &problem) == 1;
+  if (haveBase) LoadProfileBytes(base, baseBytes);
+  seen_ = *now;
+  {
+    std::lock_guard lock(store_.mutex());
+    // Without what the store was read from every difference is an edit.
+    if (!haveBase || LayEditsOver(base, theirs, store_) == MergeResult::kCollision)
+      return lastCheck_ = KeyboardCheck::kCollision;
+    window_.ShowAssignments(activeSlot_);
+  }
+  baseline_ = *now;
+  return lastCheck_ = KeyboardCheck::kMerged;
+}
+
+ProfileTransfer::KeyboardCheck ProfileTransfer::CatchUp() {
+  model::KeyboardContents now;
+  if (store_.Unread()) return lastCheck_ = KeyboardCheck::kUnreadable;
+  return CatchUpWithKeyboard(&now);
+}
+
+void ProfileTransfer::OverwriteWhatWasSeen() {
+  if (seen_) baseline_ = *seen_;
+}
+
+bool ProfileTransfer::TakeSnapshot() {
+  model::ApplySnapshot& snapshot = store_.snapshot();
+  std::lock_guard storeLock(store_.mutex());
+  std::lock_guard snapshotLock(snapshot.mutex);
+  snapshot.Free();
+  if (!store_.image()) return false;
+  snapshot.image = std::make_unique<model::ProfileImage>(*store_.image());
+  BuildFileHeader(*snapshot.image, store_.MacroCount(), static_cast<uint32_t>(store_.TextBytes()),
+                  0);
+  snapshot.macros = store_.Macros();
+  // The offsets go into the store's own image; the snapshot keeps its copy.
+  return PackTexts(store_, *store_.image(), &snapshot.texts);
 }
 
 int ProfileTransfer::SaveWorkingFile(bool takeLock, std::string* error) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "device/device_link.h"
 #include "model/config_store.h"
 #include "model/key_map.h"
+#include "model/keyboard_contents.h"
 #include "platform/window_interface.h"
 
 namespace profiles {
@@ -89,7 +91,27 @@ class ProfileTransfer {
   // keyboard's default map and macro capacity are unknown. After a write of
   // all three profiles has failed, a write of the active one writes all
   // three, so that applying again completes it.
+  //
+  // Before it writes, under the same hold of the keyboard, it reads the key
+  // maps and the macro area and compares them with what the store was read
+  // from (or last wrote). When another program changed them, the user's
+  // edits are laid over what the keyboard holds now and that is written;
+  // when an edit collides with the change nothing is written, 0 is returned
+  // and LastCheck() says kCollision: the caller asks the user (never while
+  // holding the keyboard) and then calls OverwriteWhatWasSeen and applies
+  // again, or reads the keyboard again.
   int ApplyStoreToDevice(bool allSlots);
+  enum class KeyboardCheck { kAsRead, kMerged, kCollision, kUnreadable };
+  KeyboardCheck LastCheck() const { return lastCheck_; }
+  // The user chose to write their edits over what the last check found.
+  void OverwriteWhatWasSeen();
+  // Reads the keyboard and lays the store's edits over what another program
+  // wrote since the last read (the window shows the result); kCollision
+  // when they collide, the store then untouched.
+  KeyboardCheck CatchUp();
+  // quorvanectl holds the keyboard from its read to its last write: nothing
+  // can change in between, so it need not read again before writing.
+  void SetCompareBeforeWrite(bool compare) { compareBeforeWrite_ = compare; }
   // The next write writes all three profiles: the macro list changed, and
   // with it the slots every profile's macro keys point at.
   void RequestAllProfiles() { allSlotsPending_ = true; }
@@ -123,6 +145,15 @@ class ProfileTransfer {
 
  private:
   void EmptyAndLoadWorkingFile();
+  // The key maps and the macro area, holding the keyboard.
+  int ReadKeyboardContents(model::KeyboardContents* contents, std::string* problem);
+  // Contents as a profile file's bytes.
+  int DecodeContents(const model::KeyboardContents& contents, std::vector<uint8_t>* bytes,
+                     std::string* problem) const;
+  // Reads the keyboard and compares it with the baseline, merging the
+  // store's edits over a change; `now` receives what it holds.
+  KeyboardCheck CatchUpWithKeyboard(model::KeyboardContents* now);
+  bool TakeSnapshot();
 
   device::DeviceLink& link_;
   model::ConfigStore& store_;
@@ -138,6 +169,14 @@ class ProfileTransfer {
   // A write of all three profiles failed: the next write completes it.
   std::atomic<bool> allSlotsPending_{false};
   std::atomic<uint32_t> macroCapacity_{0};
+  // What the store mirrors of the keyboard (the device worker's alone):
+  // set by a read and by a whole write, none while unknown.
+  std::optional<model::KeyboardContents> baseline_;
+  model::KeyboardContents lastContents_;
+  // What the last check found on the keyboard.
+  std::optional<model::KeyboardContents> seen_;
+  KeyboardCheck lastCheck_ = KeyboardCheck::kAsRead;
+  bool compareBeforeWrite_ = true;
   std::atomic<bool> lastPresence_{false};
   std::atomic<bool> firstPresence_{false};
   bool selectionGuard_ = false;

@@ -16,9 +16,11 @@ using MessageSeam = std::function<QMessageBox::StandardButton(
     const QString& text, const QString& caption, QMessageBox::StandardButtons buttons)>;
 void SetMessageSeam(MessageSeam seam);
 
-// Shows the box (or asks the seam) and returns the button pressed.
-QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, const QString& caption,
-                                QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton);
+// Shows the box (or asks the seam) and returns the button pressed; `labels`
+// gives buttons words of their own.
+QMessageBox::StandardButton Ask(
+    QWidget* parent, const QString& text, const QString& caption,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+    const QList<QPair<QMessageBox::StandardButton, QString>>& labels = {});
 
 }  // namespace skin

@@ -110,32 +110,6 @@ TEST(MainWindowTest, TheWindowFollowsTheKeyboardAndWritesWhatTheUserChose) {
   EXPECT_FALSE(window->IsApplyPending());
   messages.clear();
 
-  // quorvanectl changed the keyboard: with unapplied edits the user is
-  // asked; kept, they are not written over the change, and the question
-  // comes again at Apply.
-  const std::string changed = KeyMaps(sim.Control("dump"))[2];
-  {
-    std::lock_guard lock(window->store().mutex());
-    window->store().SetAction(2, 0x1F, model::kActionDisabled, 0, 0);
-  }
-  window->session().SetApplyPending(true);
-  answer = QMessageBox::No;
-  window->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages.back().startsWith(QStringLiteral("Another program has changed")));
-  window->Control(app::kApplyButton)->click();
-  ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 2 && !window->busy(); }));
-  EXPECT_EQ(KeyMaps(sim.Control("dump"))[2], changed) << "nothing written over the change";
-  EXPECT_TRUE(window->IsApplyPending());
-  // Read again on Yes: the edits are dropped, Apply has nothing to write.
-  answer = QMessageBox::Yes;
-  window->Control(app::kApplyButton)->click();
-  ASSERT_TRUE(ProcessUntil([&] { return !window->IsApplyPending() && !window->busy(); }));
-  EXPECT_EQ(KeyMaps(sim.Control("dump"))[2], changed);
-  {
-    std::lock_guard lock(window->store().mutex());
-    EXPECT_EQ(window->store().ActionAt(2, 0x1F).type, model::kActionDefault);
-  }
   answer = QMessageBox::Ok;
 
   // The bank key: the indicator report goes out and the captions follow.

@@ -52,7 +52,9 @@ class WindowSuite : public ::testing::Test {
     folder_ = &setup_->folder;
     sim_ = &setup_->sim;
     window_ = setup_->window.get();
-    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }));
+    ASSERT_TRUE(ProcessUntil([] { return window_->isVisible() && !window_->busy(); }))
+        << "visible " << window_->isVisible() << " busy " << window_->busy() << " present "
+        << window_->session().KeyboardPresent() << " active " << window_->session().ActiveSlot();
   }
   static void TearDownTestSuite() {
     delete setup_;
