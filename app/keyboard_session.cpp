@@ -116,6 +116,8 @@ void KeyboardSession::ReadKeyboard(std::function<void()> done) {
   // The profile menu and button follow the keyboard's active profile.
   Run(
       [this] {
+        // Another program may have switched the profile since it was read.
+        transfer_->ForgetActiveSlot();
         transfer_->ReloadFromDevice(false);
         transfer_->BuildProfileMenu(false);
         OfferHandOffBackup();

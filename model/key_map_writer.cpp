@@ -1,5 +1,6 @@
 #include "model/key_map_writer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "device/keyboard_commands.h"
@@ -38,7 +39,10 @@ int WriteKeyMapsAndMacros(const KeyMapWriter& writer, bool allSlots, device::Bra
     // damaged setting) is never written.
     const int active = writer.activeSlot ? writer.activeSlot() : -1;
     if (active < 0 || active > 2) return 0;
-    slots = {active};
+    for (int slot = 0; slot < 3; ++slot)
+      if (slot == active || std::find(writer.alsoSlots.begin(), writer.alsoSlots.end(), slot) !=
+                                writer.alsoSlots.end())
+        slots.push_back(slot);
   }
 
   const KeyMapBlock defaultMatrix = writer.defaultMatrix.Get();

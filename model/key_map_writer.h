@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "device/config_bracket.h"
 #include "device/device_link.h"
@@ -23,6 +24,8 @@ struct KeyMapWriter {
   uint32_t macroCapacity;
   // The keyboard's active profile, -1 when it is not known.
   std::function<int()> activeSlot;
+  // Profiles written besides the active one: those with unapplied edits.
+  std::vector<int> alsoSlots = {};
 };
 
 // Encodes the snapshot (the caller has filled it and holds the store's lock)

@@ -275,6 +275,8 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
   const model::KeyMapWriter writer{link_,   store_,         defaultMatrix_,
                                    window_, macroCapacity_, [this] { return GetActiveSlot(); }};
   const bool all = allSlots || allSlotsPending_;
+  // Until a write of all three profiles succeeds, the next one writes all.
+  if (all) allSlotsPending_ = true;
   // What the keyboard holds is compared with what the store mirrors and the
   // write made under one hold of the keyboard, so nothing can come between.
   device::KeyboardSequence held(link_);
@@ -283,13 +285,13 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
     return 0;
   }
   model::KeyboardContents written;
+  model::KeyMapWriter editedWriter = writer;
   if (compareBeforeWrite_) {
     switch (CatchUpWithKeyboard(&written)) {
       case KeyboardCheck::kAsRead:
       case KeyboardCheck::kMerged:
         break;
       case KeyboardCheck::kCollision:
-        if (all) allSlotsPending_ = true;
         return 0;
       case KeyboardCheck::kUnreadable:
         window_.ShowMessage(settings::Text("KEYBOARD_WRITE_FAILED"), platform::MessageButtons::kOk,
@@ -300,8 +302,10 @@ int ProfileTransfer::ApplyStoreToDevice(bool allSlots) {
   } else if (baseline_) {
     written = *baseline_;
   }
-  const int result = model::WriteKeyMapsAndMacros(writer, all, &lastWrite_, &written);
-  if (all) allSlotsPending_ = result != 1;
+  // Edits stay with the profile they were made on, whichever is active now.
+  if (!all && baseline_) editedWriter.alsoSlots = EditedSlots();
+  const int result = model::WriteKeyMapsAndMacros(editedWriter, all, &lastWrite_, &written);
+  if (all && result == 1) allSlotsPending_ = false;
   // After a write that failed part way nothing is known of what it holds.
   if (result == 1)
     baseline_ = written;
@@ -347,6 +351,27 @@ ProfileTransfer::KeyboardCheck ProfileTransfer::CatchUp() {
   model::KeyboardContents now;
   if (store_.Unread()) return lastCheck_ = KeyboardCheck::kUnreadable;
   return CatchUpWithKeyboard(&now);
+}
+
+std::vector<int> ProfileTransfer::EditedSlots() const {
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  if (!baseline_ || DecodeContents(*baseline_, &bytes, &problem) != 1) return {};
+  model::ConfigStore base;
+  LoadProfileBytes(base, bytes);
+  std::vector<int> edited;
+  std::lock_guard lock(store_.mutex());
+  for (int slot = 0; slot < 3; ++slot) {
+    for (int entry = 0; entry < model::kEntriesPerArea; ++entry) {
+      const model::KeyAction was = base.ActionAt(slot, entry);
+      const model::KeyAction now = store_.ActionAt(slot, entry);
+      if (was.type != now.type || was.extra != now.extra || was.value != now.value) {
+        edited.push_back(slot);
+        break;
+      }
+    }
+  }
+  return edited;
 }
 
 void ProfileTransfer::OverwriteWhatWasSeen() {

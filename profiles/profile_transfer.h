@@ -154,6 +154,8 @@ class ProfileTransfer {
   // store's edits over a change; `now` receives what it holds.
   KeyboardCheck CatchUpWithKeyboard(model::KeyboardContents* now);
   bool TakeSnapshot();
+  // The profiles whose keys the store holds otherwise than the baseline.
+  std::vector<int> EditedSlots() const;
 
   device::DeviceLink& link_;
   model::ConfigStore& store_;

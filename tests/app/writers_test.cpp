@@ -30,7 +30,8 @@ struct Key {
 };
 constexpr Key kQ{"Q", 0x10, 0x14}, kR{"R", 0x13, 0x15}, kS{"S", 0x1F, 0x16}, kF{"F", 0x21, 0x09},
     kG{"G", 0x22, 0x0A}, kH{"H", 0x23, 0x0B}, kJ{"J", 0x24, 0x0D}, kK{"K", 0x25, 0x0E},
-    kL{"L", 0x26, 0x0F}, kW{"W", 0x11, 0x1A}, kE{"E", 0x12, 0x08}, kD{"D", 0x20, 0x07};
+    kL{"L", 0x26, 0x0F}, kW{"W", 0x11, 0x1A}, kE{"E", 0x12, 0x08}, kD{"D", 0x20, 0x07},
+    kT{"T", 0x14, 0x17};
 
 std::string KeyEntry(const Key& key) {
   char text[8];
@@ -112,6 +113,26 @@ TEST_F(WritersTest, EditsOfOtherKeysAreLaidOverAnotherProgramsChangeWithoutAQues
   Apply();
   EXPECT_EQ(EntryOn(kD), "000000");
   EXPECT_EQ(EntryOn(kW), KeyEntry(kE));
+}
+
+// Another program switches the profile while edits are pending: the window
+// follows the keyboard without a question, and the edits still go to the
+// profile they were made on.
+TEST_F(WritersTest, EditsStayWithTheirProfileWhenAnotherProgramSwitches) {
+  const std::string profile3 = windowtest::Strings(sim_->Control("dump"), "keymaps")[2];
+  Disable(kT);
+  ASSERT_EQ(Ctl({"profile", "3"}).status, 0);
+  window_->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
+  ASSERT_TRUE(ProcessUntil([] { return !window_->busy() && window_->shownSlot() == 2; }));
+  EXPECT_TRUE(asked_.empty());
+  Apply();
+  EXPECT_EQ(EntryOn(kT), "000000") << "profile 1 holds its edit";
+  EXPECT_EQ(windowtest::Strings(sim_->Control("dump"), "keymaps")[2], profile3);
+  EXPECT_EQ(windowtest::Field(sim_->Control("dump"), "active_profile"), "2");
+  EXPECT_FALSE(window_->IsApplyPending());
+  ASSERT_EQ(Ctl({"profile", "1"}).status, 0);
+  window_->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
+  ASSERT_TRUE(ProcessUntil([] { return !window_->busy() && window_->shownSlot() == 0; }));
 }
 
 // The same key changed on both sides: asked, and each answer does what it
