@@ -122,6 +122,8 @@ class ProfileTransfer {
   model::DefaultMatrix& defaultMatrix() { return defaultMatrix_; }
 
  private:
+  // The working file into the store, when it passes the import's check;
+  // otherwise the keyboard is read again and the window says why.
   void EmptyAndLoadWorkingFile();
 
   device::DeviceLink& link_;
