@@ -223,7 +223,9 @@ TEST_F(LocalFilesTest, ABadColourLayoutFileIsAskedAboutAndNeverWrittenToTheKeybo
       SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
       SetKeyColours("0a0b0c");
       ASSERT_EQ(sim_->Control("unplug"), "");
-      ASSERT_TRUE(ProcessUntil([] { return !window_->isVisible() && !window_->busy(); }, 30));
+      // Seen gone by the program, so that plugging in again is an arrival.
+      ASSERT_TRUE(ProcessUntil(
+          [] { return !window_->session().KeyboardPresent() && !window_->busy(); }, 30));
       if (answer == QMessageBox::No) c.damage();
       const fs::file_type kind = fs::symlink_status(UserFile()).type();
       std::string content;
