@@ -60,7 +60,7 @@ void KeyboardSession::Build() {
   userLightingFiles_ =
       std::make_unique<lighting::UserLightingFiles>(profileFolder, options_.programFolder);
   colours_ = std::make_unique<lighting::CustomColours>(*link_, lightingState_, *userLightingFiles_,
-                                                       bridge_);
+                                                       bridge_, &bridge_);
   lightingControl_ = std::make_unique<lighting::LightingControl>(
       *link_, lightingState_, profileFolder + "/" + lighting::kUserSettingsFileName, *colours_,
       userLightingFiles_.get());

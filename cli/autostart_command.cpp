@@ -104,6 +104,8 @@ EntryState ReadEntry(const std::string& path) {
     case platform::ReadStatus::kMissing:
       return state;
     case platform::ReadStatus::kUnreadable:
+    case platform::ReadStatus::kNotRegular:
+    case platform::ReadStatus::kTooLarge:
       state.exists = true;
       state.readable = false;
       return state;

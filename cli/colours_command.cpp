@@ -110,6 +110,14 @@ std::optional<int> Open(int profile, std::unique_ptr<CliSession>& session,
     return Fail("cannot read the keyboard's lighting");
   if (!custom->state.CustomEffectSupported()) return Fail("the keyboard has no custom effect (20)");
   session->transfer().EnsureProfileFolder();
+  // A file that fails its check would put defaults on the keyboard: refused
+  // before anything is written.
+  const int slot = custom->state.editedSlot;
+  if (const lighting::LightingFileCheck check = custom->files.Check(slot); !check.ok())
+    return Fail(lighting::DescribeLightingFileProblem(check, custom->files.UserFilePath(slot)) +
+                "; nothing was written. 'quorvanectl lighting defaults --profile " +
+                std::to_string(vocabulary::ProfileNumber(slot)) +
+                "' replaces it with the factory colour layouts");
   return std::nullopt;
 }
 

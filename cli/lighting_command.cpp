@@ -287,13 +287,25 @@ int RunLighting(int argc, char** argv) {
   session->WillChangeKeyboard();
   if (mode == Mode::kDefaults) {
     session->transfer().EnsureProfileFolder();
-    if (const int result = control.RestoreDefaults(); result != 1)
+    const int result = control.RestoreDefaults();
+    const std::string userFile = userFiles.UserFilePath(state.editedSlot);
+    // Why the factory layouts could not be copied, when that is the reason.
+    const std::string factory = userFiles.FactoryFilePath();
+    const lighting::LightingFileCheck factoryCheck = lighting::CheckUserLightingFile(factory);
+    const std::string because =
+        factoryCheck.ok()
+            ? ""
+            : " (" + lighting::DescribeLightingFileProblem(factoryCheck, factory) + ")";
+    if (const lighting::LightingFileCheck& refused = colours.LastFileCheck(); !refused.ok())
+      return Fail(lighting::DescribeLightingFileProblem(refused, userFile) +
+                  " and it could not be restored from the factory colour layouts" + because +
+                  "; no key colour was written");
+    if (result != 1)
       return Fail("the keyboard did not take the default lighting: " +
                   DescribeDeviceResult(*session, result) + "; it may hold part of it");
     if (!control.LastRestoreSaved())
-      return Fail("the keyboard has the default lighting, but " +
-                  userFiles.UserFilePath(state.editedSlot) +
-                  " could not be restored from the factory colour layouts");
+      return Fail("the keyboard has the default lighting, but " + userFile +
+                  " could not be restored from the factory colour layouts" + because);
     return 0;
   }
   // Refused before anything is written, so a bad effect changes nothing.

@@ -6,6 +6,8 @@
 #include "device/keyboard_commands.h"
 #include "device/result_codes.h"
 #include "lighting/lighting_effects.h"
+#include "settings/language_table.h"
+#include "settings/safe_format.h"
 
 namespace lighting {
 namespace {
@@ -21,8 +23,28 @@ bool IsGKey(int controlId) {
 }  // namespace
 
 CustomColours::CustomColours(device::DeviceLink& link, const LightingState& state,
-                             const UserLightingFiles& files, KeyView& view)
-    : link_(link), state_(state), files_(files), view_(view) {}
+                             const UserLightingFiles& files, KeyView& view,
+                             platform::WindowInterface* window)
+    : link_(link), state_(state), files_(files), view_(view), window_(window) {}
+
+bool CustomColours::FileUsable() {
+  fileCheck_ = files_.Check(slot());
+  if (fileCheck_.ok()) return true;
+  if (window_ == nullptr) return false;
+  const std::string path = files_.UserFilePath(slot());
+  if (window_->ShowMessage(
+          settings::FormatWithString(settings::Text("USER_LIGHTING_FILE_BAD"), path),
+          platform::MessageButtons::kYesNoDefaultNo, false) != platform::MessageAnswer::kYes)
+    return false;
+  if (!files_.RestoreFromFactory(slot())) {
+    window_->ShowMessage(
+        settings::FormatWithString(settings::Text("USER_LIGHTING_RESTORE_FAILED"), path),
+        platform::MessageButtons::kOk, false);
+    return false;
+  }
+  fileCheck_ = files_.Check(slot());
+  return fileCheck_.ok();
+}
 
 std::optional<int> CustomColours::PaintKey(int controlId) {
   switch (custom_.tool) {
@@ -47,6 +69,7 @@ std::optional<int> CustomColours::Paint(int controlId, Colour colour, bool marke
   // G key clicks go to key assignment; one G button alone cannot take the
   // colour the nine share.
   if (key < 0 || IsGKey(controlId)) return std::nullopt;
+  if (!FileUsable()) return kResultFileRefused;
 
   view_.ShowFrame(controlId, colour);
   marks_.Set(controlId, slot(), marked);
@@ -78,6 +101,7 @@ int CustomColours::WriteAllKeyColours() {
 
 int CustomColours::LoadLayout() {
   filesOk_ = true;
+  if (!FileUsable()) return kResultFileRefused;
   return LoadLayoutAt(files_.ReadLayoutInUse(slot()));
 }
 
@@ -143,12 +167,20 @@ void CustomColours::SaveTools() {
 
 void CustomColours::ChooseTool(int tool) {
   filesOk_ = true;
+  if (!FileUsable()) {
+    Note(false);
+    return;
+  }
   custom_.tool = tool == kBaseColourBrush ? kBaseColourBrush : kColourBrush;
   SaveTools();
 }
 
 void CustomColours::SetBrushColour(Colour colour) {
   filesOk_ = true;
+  if (!FileUsable()) {
+    Note(false);
+    return;
+  }
   // Keys already painted keep their colour: nothing is sent.
   custom_.brushColour = colour & 0xFFFFFF;
   SaveTools();
@@ -158,6 +190,7 @@ int CustomColours::SetBaseColour(Colour colour) {
   filesOk_ = true;
   colour &= 0xFFFFFF;
   if (colour == custom_.baseColour) return device::kResultOk;
+  if (!FileUsable()) return kResultFileRefused;
   custom_.baseColour = colour;
   SaveTools();
 
@@ -182,6 +215,7 @@ int CustomColours::SetBaseColour(Colour colour) {
 std::optional<int> CustomColours::ChooseLayout(int layout) {
   filesOk_ = true;
   if (layout < 0 || layout >= kUserLayouts) return std::nullopt;
+  if (!FileUsable()) return kResultFileRefused;
   Note(files_.WriteLayoutInUse(slot(), layout));
   // Loads the chosen layout even when it could not be stored as in use.
   const int result = LoadLayoutAt(layout);
@@ -192,6 +226,10 @@ std::optional<int> CustomColours::ChooseLayout(int layout) {
 
 void CustomColours::RenameLayout(const std::string& name) {
   filesOk_ = true;
+  if (!FileUsable()) {
+    Note(false);
+    return;
+  }
   Note(files_.WriteLayoutName(slot(), custom_.layout, name));
 }
 

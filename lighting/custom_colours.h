@@ -7,6 +7,11 @@
 // Device results: 1 when every command succeeded, otherwise the first
 // failing command's code. File writes that fail do not stop an operation;
 // LastFileWritesOk tells whether the last one saved everything.
+//
+// Nothing goes to the keyboard or into the user lighting file before the
+// file has passed its check: a bad one is reported, and with a window the
+// user is asked whether to replace it with the factory layouts (No keeps it
+// and writes nothing; the keyboard keeps the colours it holds).
 #pragma once
 
 #include <array>
@@ -21,8 +26,13 @@
 #include "lighting/lighting_control.h"
 #include "lighting/lighting_state.h"
 #include "lighting/user_lighting_file.h"
+#include "platform/window_interface.h"
 
 namespace lighting {
+
+// The user lighting file failed its check and was not replaced: nothing
+// was sent to the keyboard, nothing written to the file.
+inline constexpr int kResultFileRefused = -401;
 
 inline constexpr int kColourBrush = 0;
 inline constexpr int kBaseColourBrush = 1;
@@ -47,14 +57,21 @@ struct CustomEffectControls {
 
 class CustomColours : public CustomColourHooks {
  public:
-  // `state` gives the edited profile and the selected effect.
+  // `state` gives the edited profile and the selected effect; `window` (may
+  // be null: nothing is asked) asks about a user lighting file that fails
+  // its check, from the thread that runs the operation, never while the
+  // keyboard is held.
   CustomColours(device::DeviceLink& link, const LightingState& state,
-                const UserLightingFiles& files, KeyView& view);
+                const UserLightingFiles& files, KeyView& view,
+                platform::WindowInterface* window = nullptr);
 
   const KeyColourTable& table() const { return table_; }
   const KeyMarks& marks() const { return marks_; }
   const CustomColourState& custom() const { return custom_; }
   bool LastFileWritesOk() const { return filesOk_; }
+  // The check of the user lighting file that refused the last operation;
+  // ok when it was not refused.
+  const LightingFileCheck& LastFileCheck() const { return fileCheck_; }
   // The last write sequence: whether the keyboard may hold part of it.
   const device::BracketResult& LastWrite() const { return lastWrite_; }
 
@@ -104,15 +121,20 @@ class CustomColours : public CustomColourHooks {
   int LoadLayoutAt(int layout);
   void SaveTools();
   void Note(bool written) { filesOk_ = filesOk_ && written; }
+  // Whether the edited profile's user lighting file may be used, after the
+  // question about a bad one (Yes replaces it with the factory layouts).
+  bool FileUsable();
 
   device::DeviceLink& link_;
   const LightingState& state_;
   const UserLightingFiles& files_;
   KeyView& view_;
+  platform::WindowInterface* window_;
   KeyColourTable table_;
   KeyMarks marks_;
   CustomColourState custom_;
   bool filesOk_ = true;
+  LightingFileCheck fileCheck_;
   device::BracketResult lastWrite_;
 };
 

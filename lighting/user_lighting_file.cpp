@@ -1,8 +1,12 @@
 #include "lighting/user_lighting_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
@@ -56,6 +60,35 @@ Colour ReadColour(const std::string& path, const std::string& section, const cha
   int rgb[3] = {0, 0, 0};
   ParseNumbers(platform::ReadIniText(path, section, key, "0,0,0"), rgb, 3);
   return ColourOf(rgb);
+}
+
+// Renames what is at `path` to a free name with ".bad" added.
+bool MoveAside(const std::string& path, std::string* problem) {
+  for (int n = 0; n < 100; ++n) {
+    const std::string aside = path + ".bad" + (n == 0 ? "" : std::to_string(n));
+    struct stat info;
+    if (lstat(aside.c_str(), &info) == 0) continue;
+    if (std::rename(path.c_str(), aside.c_str()) == 0) return true;
+    *problem = "cannot rename " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  *problem = "cannot rename " + path + ": too many earlier copies beside it";
+  return false;
+}
+
+// The folder made a folder and the file's place freed of anything that is
+// not a regular file, so that the file can be written.
+bool MakeWayForFile(const std::string& folder, const std::string& path, std::string* problem) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !MoveAside(folder, problem))
+    return false;
+  if (!platform::EnsureFolder(folder)) {
+    *problem = "cannot create " + folder;
+    return false;
+  }
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !MoveAside(path, problem))
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -125,11 +158,23 @@ bool UserLightingFiles::WriteTools(int slot, int layout, const LayoutTools& tool
   return ok;
 }
 
-bool UserLightingFiles::RestoreFromFactory(int slot) const {
+bool UserLightingFiles::RestoreFromFactory(int slot, std::string* problem) const {
+  std::string ignored;
+  if (problem == nullptr) problem = &ignored;
   std::string content;
-  if (platform::ReadWholeFile(FactoryFilePath(), &content) != platform::ReadStatus::kOk)
-    content.clear();
-  return platform::ReplaceFileAtomically(UserFilePath(slot), content);
+  const std::string factory = FactoryFilePath();
+  if (const LightingFileCheck check = CheckUserLightingFile(factory, &content); !check.ok()) {
+    *problem = DescribeLightingFileProblem(check, factory);
+    return false;
+  }
+  const std::string path = UserFilePath(slot);
+  if (!MakeWayForFile(profileFolder_, path, problem)) return false;
+  std::string error;
+  if (!platform::ReplaceFileAtomically(path, content, &error)) {
+    *problem = "cannot write " + path + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lighting

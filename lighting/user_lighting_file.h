@@ -3,12 +3,14 @@
 // layout in use, and per layout every key's colour and mark, the tool and
 // the two brush colours. Every call opens the file by name; nothing is
 // cached. A missing file, section or key gives the defaults: layout 0, name
-// "0", keys red and marked, tool 0, both colours black.
+// "0", keys red and marked, tool 0, both colours black; so a file goes to the
+// keyboard only after Check (user_lighting_check.h) has passed it.
 #pragma once
 
 #include <string>
 
 #include "lighting/lighting_record.h"
+#include "lighting/user_lighting_check.h"
 
 namespace lighting {
 
@@ -49,10 +51,16 @@ class UserLightingFiles {
   // "tool", then "jcolor", then "color".
   bool WriteTools(int slot, int layout, const LayoutTools& tools) const;
 
-  // Replaces the user file of `slot` with the factory file's text; without
-  // a factory file the user file is left empty, so every value reads its
-  // default. False when the user file could not be written.
-  bool RestoreFromFactory(int slot) const;
+  // Whether the user file of `slot` may go to the keyboard.
+  LightingFileCheck Check(int slot) const { return CheckUserLightingFile(UserFilePath(slot)); }
+
+  // Replaces the user file of `slot` with the factory file's text. The
+  // factory file must pass the same check; without it the user file is left
+  // as it is. What stands in the way and is not a regular file (a folder or
+  // FIFO in the file's place, a file in the profile folder's) is renamed
+  // with ".bad" added, never deleted. False, with the reason in `problem`
+  // (may be null), when the user file could not be replaced.
+  bool RestoreFromFactory(int slot, std::string* problem = nullptr) const;
 
  private:
   std::string profileFolder_;

@@ -2,7 +2,9 @@
 // (device, inode, size, modification and status-change times) with the one it
 // had when it was parsed, and reads and parses it again only when they
 // differ, so an edited file takes effect at the next lookup. A file that is
-// missing or cannot be read is never kept. Safe to use from several threads.
+// missing or cannot be read is never kept; one too large or not a regular
+// file is never read, and said once on stderr. Safe to use from several
+// threads.
 #pragma once
 
 #include <sys/stat.h>
@@ -76,8 +78,8 @@ class ParsedFileCache {
   ParsedFileCache(const ParsedFileCache&) = delete;
   ParsedFileCache& operator=(const ParsedFileCache&) = delete;
 
-  // The file's parsed content; null when it is missing or unreadable, which
-  // `status` (may be null) tells apart.
+  // The file's parsed content; null when it is missing or was not read,
+  // which `status` (may be null) tells apart.
   std::shared_ptr<const Document> Get(const std::string& path, ReadStatus* status = nullptr) {
     const timespec clock = FileIdentity::ClockNow();
     const std::optional<FileIdentity> before = FileIdentity::Of(path);
@@ -94,6 +96,7 @@ class ParsedFileCache {
     const ReadStatus read = ReadWholeFile(path, &content);
     if (status != nullptr) *status = read;
     if (read != ReadStatus::kOk) {
+      ReportRefusedFile(path, read);
       Forget(path);
       return nullptr;
     }

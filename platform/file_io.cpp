@@ -7,34 +7,79 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
-ReadStatus ReadWholeFile(const std::string& path, std::string* content) {
+ReadStatus ReadWholeFile(const std::string& path, std::string* content, std::size_t cap) {
   content->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0)
     return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kUnreadable;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return ReadStatus::kUnreadable;
-  }
+  if (fstat(fd, &info) != 0) return ReadStatus::kUnreadable;
+  if (!S_ISREG(info.st_mode)) return ReadStatus::kNotRegular;
+  if (static_cast<uint64_t>(info.st_size) > cap) return ReadStatus::kTooLarge;
+  content->reserve(static_cast<std::size_t>(info.st_size));
+  // A file that grows while it is read still stops at the cap.
   char buffer[16384];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    // One byte past the cap tells that it grew.
+    const std::size_t left = cap - content->size();
+    const ssize_t n = read(fd, buffer, left < sizeof buffer ? left + 1 : sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      close(fd);
       content->clear();
       return ReadStatus::kUnreadable;
     }
     content->append(buffer, static_cast<std::size_t>(n));
+    if (content->size() > cap) {
+      content->clear();
+      content->shrink_to_fit();
+      return ReadStatus::kTooLarge;
+    }
   }
-  close(fd);
   return ReadStatus::kOk;
+}
+
+std::string DescribeReadStatus(ReadStatus status, std::size_t cap) {
+  switch (status) {
+    case ReadStatus::kOk:
+      return {};
+    case ReadStatus::kMissing:
+      return "it does not exist";
+    case ReadStatus::kUnreadable:
+      return "it cannot be read";
+    case ReadStatus::kNotRegular:
+      return "it is not a regular file";
+    case ReadStatus::kTooLarge:
+      return cap % (1024 * 1024) == 0
+                 ? "it is larger than " + std::to_string(cap / (1024 * 1024)) + " MB"
+                 : "it is larger than " + std::to_string(cap) + " bytes";
+  }
+  return "it cannot be read";
+}
+
+void ReportRefusedFile(const std::string& path, ReadStatus status, std::size_t cap) {
+  if (status != ReadStatus::kTooLarge && status != ReadStatus::kNotRegular) return;
+  // Lookups come many times a second: each file and reason is said once.
+  // Never destroyed: lookups may still run on other threads at exit.
+  static auto* const mutex = new std::mutex;
+  static auto* const said = new std::set<std::pair<std::string, ReadStatus>>;
+  {
+    std::lock_guard lock(*mutex);
+    if (!said->emplace(path, status).second) return;
+  }
+  std::fprintf(stderr, "%s: %s is not read: %s\n", program_invocation_short_name, path.c_str(),
+               DescribeReadStatus(status, cap).c_str());
 }
 
 namespace {

@@ -222,9 +222,9 @@ bool WriteIniText(const std::string& path, std::string_view section, std::string
                   std::string_view text) {
   std::lock_guard lock(writeMutex);
   std::string content;
-  // A file that exists but cannot be read must not be replaced by one that
-  // holds only this key.
-  if (ReadWholeFile(path, &content) == ReadStatus::kUnreadable) return false;
+  // A file that exists but was not read (unreadable, too large, not a
+  // regular file) must not be replaced by one that holds only this key.
+  if (NotRead(ReadWholeFile(path, &content))) return false;
   IniDocument document = IniDocument::Parse(content);
   if (!document.Set(section, key, text)) return false;
   const bool written = ReplaceFileAtomically(path, document.Text());

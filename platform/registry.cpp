@@ -227,7 +227,7 @@ bool Registry::CreateKey(std::string_view keyPath) {
   std::lock_guard lock(mutex_);
   std::string content;
   const ReadStatus status = ReadWholeFile(path_, &content);
-  if (status == ReadStatus::kUnreadable) return false;
+  if (NotRead(status)) return false;
   Document document = Split(content);
   if (document.FindKey(keyPath) != std::string::npos) return true;
   if (document.lines.empty()) document.lines.emplace_back(kHeader);
@@ -243,7 +243,7 @@ bool Registry::Update(std::string_view keyPath, std::string_view name,
   std::lock_guard lock(mutex_);
   std::string content;
   // Never replace a file whose values could not be read: they would be lost.
-  if (ReadWholeFile(path_, &content) == ReadStatus::kUnreadable) return false;
+  if (NotRead(ReadWholeFile(path_, &content))) return false;
   Document document = Split(content);
   const std::string line =
       encodedValue ? "\"" + Escape(name) + "\"=" + *encodedValue : std::string();

@@ -1,10 +1,13 @@
 #include "profiles/firmware_handoff.h"
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "device/keyboard_commands.h"
 #include "device/result_codes.h"
 #include "platform/file_io.h"
+#include "profiles/profile_check.h"
 
 namespace profiles {
 namespace {
@@ -58,10 +61,11 @@ void ForgetHandOff(settings::ApplicationSettings& settings) {
 }
 
 bool DiffersFromBackup(const std::string& workingFile, const std::string& backup) {
-  std::string working;
-  std::string saved;
-  if (platform::ReadWholeFile(backup, &saved) != platform::ReadStatus::kOk) return false;
-  if (platform::ReadWholeFile(workingFile, &working) != platform::ReadStatus::kOk) return true;
+  // Read as profile files: as far as their headers say, never more.
+  std::vector<uint8_t> working;
+  std::vector<uint8_t> saved;
+  if (!ReadProfileFile(backup, &saved).ok()) return false;
+  if (!ReadProfileFile(workingFile, &working).ok()) return true;
   return working != saved;
 }
 

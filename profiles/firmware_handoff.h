@@ -46,7 +46,8 @@ void ForgetHandOff(settings::ApplicationSettings& settings);
 
 // After the keyboard came back and was read into the working file: whether
 // its configuration differs from the backup (a backup that cannot be read
-// counts as not differing: there is nothing to offer).
+// as a profile file counts as not differing: there is nothing to offer; a
+// working file that cannot counts as differing).
 bool DiffersFromBackup(const std::string& workingFile, const std::string& backup);
 
 }  // namespace profiles

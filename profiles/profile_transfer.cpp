@@ -17,9 +17,11 @@
 #include "platform/file_io.h"
 #include "platform/utf16.h"
 #include "profiles/edit_merge.h"
+#include "profiles/profile_check.h"
 #include "profiles/profile_file.h"
 #include "profiles/text_packing.h"
 #include "settings/language_table.h"
+#include "settings/safe_format.h"
 
 namespace profiles {
 namespace {
@@ -224,9 +226,21 @@ int ProfileTransfer::ReadDeviceToFile(const std::string& path, std::string* prob
 }
 
 void ProfileTransfer::EmptyAndLoadWorkingFile() {
+  // Checked whole, as an import is, before the store takes any of it: a
+  // file cut short, emptied or replaced must never become what Apply writes.
+  // The keyboard itself is read instead.
+  const std::string path = WorkingFilePath(0);
+  std::vector<uint8_t> bytes;
+  if (!ReadAndCheckProfileFile(path, &bytes).ok()) {
+    ReloadFromDevice(false);
+    window_.ShowMessage(
+        settings::FormatWithString(settings::Text("PROFILE_WORKING_FILE_BAD"), path),
+        platform::MessageButtons::kOk, false);
+    return;
+  }
   std::lock_guard lock(store_.mutex());
   store_.Empty();
-  LoadProfileFile(store_, WorkingFilePath(0));
+  LoadProfileBytes(store_, bytes);
 }
 
 int ProfileTransfer::ReloadFromDevice(bool keepApplyState) {

@@ -144,6 +144,8 @@ class ProfileTransfer {
   model::DefaultMatrix& defaultMatrix() { return defaultMatrix_; }
 
  private:
+  // The working file into the store, when it passes the import's check;
+  // otherwise the keyboard is read again and the window says why.
   void EmptyAndLoadWorkingFile();
   // The key maps and the macro area, holding the keyboard.
   int ReadKeyboardContents(model::KeyboardContents* contents, std::string* problem);

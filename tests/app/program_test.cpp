@@ -1,13 +1,17 @@
 // The tray program run as a user runs it (on the offscreen platform): one
 // per user, a second start hands over and ends, /Kill closes it, a killed
-// one leaves nothing behind that stops the next, and an old firmware's
-// prompt ends it on Cancel.
+// one leaves nothing behind that stops the next, an old firmware's prompt
+// ends it on Cancel, and settings files far too large are not read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
+#include "platform/file_io.h"
+#include "tests/support/process_io.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -93,6 +97,47 @@ TEST_F(ProgramTest, AnOldFirmwaresPromptEndsTheProgramOnCancel) {
                             "ist zu niedrig!"),
             std::string::npos)
       << result.err;
+}
+
+// Gigabytes of settings (the registry file, the per-user ini beside the
+// profiles) that take no room on the disk: the program starts on the
+// keyboard, says each on stderr and reads neither.
+TEST_F(ProgramTest, SettingsFilesFarTooLargeAreSaidAndNotRead) {
+  const std::string registry = folder.path() + "/config/quorvane/registry.reg";
+  const std::string ini = folder.path() + "/data/M710LTX_204-Q/wskb.ini";
+  for (const auto& [path, size] : {std::pair{registry, off_t{1} << 30}, {ini, off_t{2} << 30}}) {
+    ASSERT_TRUE(platform::EnsureFolder(platform::FolderOf(path)));
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  testsupport::SimProcess sim(folder.path() + "/sim", "kbd", folder.path() + "/kbd.state");
+  testsupport::RunningProgram program(Quorvane(), Environment());
+  // Running, the keyboard read and its lighting too: the colour layout in
+  // use has been written to the keyboard, which starts all white.
+  const std::string white = "\"key_colours\":[\"" + std::string(126 * 6, 'f');
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return Running() && sim.Control("dump").find(white) == std::string::npos; }, 60));
+  const uint64_t read = testsupport::BytesRead(program.pid());
+  const uint64_t peak = testsupport::PeakMemoryKilobytes(program.pid());
+  EXPECT_EQ(testsupport::RunProgram(Quorvane({"/Kill"}), Environment()).status, 0);
+  const auto result = program.Wait();
+  EXPECT_EQ(result.status, 0);
+
+  EXPECT_GT(read, 0u);
+  EXPECT_LT(read, uint64_t{256} << 20) << "bytes read";
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, uint64_t{768} << 10) << "kilobytes at most";
+  for (const std::string& path : {registry, ini}) {
+    const std::string said = "quorvane: " + path + " is not read: it is larger than 4 MB\n";
+    const std::size_t at = result.err.find(said);
+    EXPECT_NE(at, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, at + 1), std::string::npos) << "said once";
+  }
+  struct stat info;
+  ASSERT_EQ(stat(registry.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t{1} << 30) << "kept as it is";
 }
 
 TEST_F(ProgramTest, HelpAndVersionAnswerWithoutStarting) {

@@ -2,7 +2,10 @@
 // colours reach the keyboard, what the user lighting file keeps, and what is
 // refused before anything is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,64 @@ TEST_F(ColoursCliTest, LightingDefaultsReloadTheFactoryLayoutIntoTheKeyboard) {
   // Layout 0 of the factory file: F1 is 255,77,0.
   EXPECT_EQ(KeyColour(1, 1), "ff4d00");
   EXPECT_EQ(KeyColours()[0], kUntouched);
+}
+
+// A colour layout file that fails its check: every colours command refuses
+// it with the reason and writes nothing; lighting defaults replaces it with
+// the factory layouts, keeping what was in its place under another name.
+TEST_F(ColoursCliTest, ABadLayoutFileIsRefusedAndOnlyTheDefaultsReplaceIt) {
+  SelectCustomEffect(0);
+  std::string factory;
+  ASSERT_EQ(platform::ReadWholeFile(
+                std::string(QUORVANE_PROGRAM_DIR) + "/Skins/UserDengColor_3.userd", &factory),
+            platform::ReadStatus::kOk);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;  // after the path
+  } cases[] = {
+      {"empty", [&] { WriteUserFile(0, ""); }, " holds no colour layouts"},
+      {"garbage",
+       [&] {
+         WriteUserFile(0, std::string("\x7f"
+                                      "ELF\x02\0\0 junk",
+                                      12));
+       },
+       " is not a text file"},
+      {"out of range", [&] { WriteUserFile(0, "[Mode0]\n0=300,0,0,1\n"); },
+       ": the value of 0 in [Mode0] (line 2) is out of its range"},
+      {"a FIFO", [&] { mkfifo(UserFile(0).c_str(), 0600); }, " is not a regular file"},
+      {"a folder", [&] { std::filesystem::create_directory(UserFile(0)); },
+       " is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(UserFile(0));
+    std::filesystem::remove_all(UserFile(0) + ".bad");
+    ASSERT_TRUE(platform::EnsureFolder(ProfileFolder()));
+    c.make();
+    const std::string before = KeyColours()[0];
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"colours", "paint", "Esc", "102030"},
+          {"colours", "layout", "2"},
+          {"colours", "layout"}}) {
+      const auto run = Ctl(arguments);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "quorvanectl: " + UserFile(0) + c.reason +
+                             "; nothing was written. 'quorvanectl lighting defaults --profile 1' "
+                             "replaces it with the factory colour layouts\n");
+    }
+    EXPECT_EQ(KeyColours()[0], before);
+
+    const auto run = Ctl({"lighting", "defaults", "--profile", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(UserFileText(0), factory);
+    EXPECT_EQ(KeyColour(0, 1), "ff4d00") << "layout 0 of the factory file";
+    if (std::string(c.name).rfind("a ", 0) == 0) {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(UserFile(0) + ".bad")));
+    }
+    SelectCustomEffect(0);
+  }
 }
 
 TEST_F(ColoursCliTest, EachFormHasItsHelp) {

@@ -3,6 +3,7 @@
 // where, and what the user lighting files keep.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/lighting/lighting_test_support.h"
 #include "tests/support/loopback_service.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -43,6 +45,10 @@ class KeyColoursTest : public ::testing::Test {
  protected:
   KeyColoursTest() : link(service.Api(), testsupport::QuickTimings()) {
     platform::EnsureFolder(profiles);
+    // Every profile has its file, as the program makes them: one without a
+    // layout reads every key at its default.
+    for (int slot = 0; slot < 3; ++slot)
+      platform::ReplaceFileAtomically(userFiles.UserFilePath(slot), "[PRESENTMODE]\nmode=0\n");
     service.UseKeyboard(&keyboard);
     link.StartControlChannel();
   }
@@ -410,11 +416,40 @@ TEST_F(KeyColoursTest, AFailedWriteIsReportedAndTheStateFollowsTheUser) {
 
 TEST_F(KeyColoursTest, AFileThatCannotBeWrittenIsReported) {
   Select(1);
-  ASSERT_TRUE(platform::EnsureFolder(userFiles.UserFilePath(1)));  // a folder in its place
+  // The profile folder on a full disk: its file reads, but cannot be replaced.
+  testsupport::SmallDisk disk(profiles, 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+  UserFile(1, "[PRESENTMODE]\nmode=0\n");
+  std::ofstream(profiles + "/filler") << std::string(128 * 1024, 'x');
   EXPECT_EQ(colours.PaintKeyWithBrush(kA, kGreen), 1);
   EXPECT_FALSE(colours.LastFileWritesOk());
   colours.RenameLayout("x");
   EXPECT_FALSE(colours.LastFileWritesOk());
+}
+
+// Without a window to ask, a file that fails its check stops every change:
+// nothing is sent and nothing written, and the check says why.
+TEST_F(KeyColoursTest, AFileThatFailsItsCheckStopsEveryChange) {
+  Select(1);
+  ASSERT_TRUE(colours.ChooseLayout(3));
+  UserFile(1, "rubbish");
+  Forget();
+  const std::vector<uint8_t> before(keyboard.KeyColours(1).begin(), keyboard.KeyColours(1).end());
+  EXPECT_EQ(colours.LoadLayout(), lighting::kResultFileRefused);
+  EXPECT_EQ(colours.ChooseLayout(2), lighting::kResultFileRefused);
+  EXPECT_EQ(colours.PaintKeyWithBrush(kA, kGreen), lighting::kResultFileRefused);
+  EXPECT_EQ(colours.SetBaseColour(kGreen), lighting::kResultFileRefused);
+  colours.ChooseTool(lighting::kBaseColourBrush);
+  EXPECT_FALSE(colours.LastFileWritesOk());
+  colours.RenameLayout("x");
+  EXPECT_FALSE(colours.LastFileWritesOk());
+  EXPECT_EQ(colours.LastFileCheck().problem, lighting::LightingFileProblem::kBadLine);
+  service.WaitIdle();
+  EXPECT_TRUE(service.Sent().empty());
+  EXPECT_EQ(view.calls, 0);
+  EXPECT_EQ(UserFileText(1), "rubbish");
+  EXPECT_EQ(std::vector<uint8_t>(keyboard.KeyColours(1).begin(), keyboard.KeyColours(1).end()),
+            before);
 }
 
 }  // namespace

@@ -119,11 +119,4 @@ TEST_F(UserLightingFileTest, RestoreCopiesTheFactoryFileUnchanged) {
   EXPECT_EQ(kept, factory);
 }
 
-TEST_F(UserLightingFileTest, RestoreWithoutAFactoryFileLeavesTheDefaults) {
-  Put(0, "[PRESENTMODE]\nmode=5\n[Mode0]\n57=0,0,255,0\ntool=1\njcolor=9,9,9\n");
-  ASSERT_TRUE(files.RestoreFromFactory(0));
-  EXPECT_EQ(Content(0), "");
-  ExpectDefaults(0);
-}
-
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(ParsedFileCacheTest, AMissingOrUnreadableFileIsNotKeptButReadWhenItComes)
   EXPECT_EQ(status, ReadStatus::kMissing);
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
   EXPECT_EQ(cache.Get(path, &status), nullptr);
-  EXPECT_EQ(status, ReadStatus::kUnreadable);
+  EXPECT_EQ(status, ReadStatus::kNotRegular);
   ASSERT_EQ(rmdir(path.c_str()), 0);
   Settled("later.ini", "here");
   EXPECT_EQ(Content(path), "here");

@@ -1,7 +1,10 @@
-// Replacing files: only regular files are ever replaced, links are followed,
-// permissions kept, and a failure says why and leaves the old file.
+// Reading and replacing files: only regular files within the reader's cap
+// are read, without waiting and without reading a larger one; only regular
+// files are ever replaced, links are followed, permissions kept, and a
+// failure says why and leaves the old file.
 #include "platform/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/process_io.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/small_disk.h"
 
@@ -26,6 +30,44 @@ class FileIoTest : public ::testing::Test {
   }
   testsupport::TempFolder folder;
 };
+
+TEST_F(FileIoTest, OnlyRegularFilesWithinTheCapAreReadAndNothingOfALargerOne) {
+  using platform::ReadStatus;
+  ASSERT_TRUE(platform::ReplaceFileAtomically(Path("eight"), "12345678"));
+  ASSERT_TRUE(platform::ReplaceFileAtomically(Path("nine"), "123456789"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  // A gigabyte that takes no room on the disk.
+  const int fd = open(Path("sparse").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+  close(fd);
+  const struct {
+    std::string path;
+    std::size_t cap;
+    ReadStatus status;
+    std::string content;
+  } cases[] = {
+      {Path("eight"), 8, ReadStatus::kOk, "12345678"},
+      {Path("nine"), 8, ReadStatus::kTooLarge, ""},
+      {Path("sparse"), platform::kTextFileCap, ReadStatus::kTooLarge, ""},
+      {Path("fifo"), platform::kTextFileCap, ReadStatus::kNotRegular, ""},  // no writer: no wait
+      {Path("folder"), platform::kTextFileCap, ReadStatus::kNotRegular, ""},
+      {"/dev/zero", platform::kTextFileCap, ReadStatus::kNotRegular, ""},
+      {Path("missing"), platform::kTextFileCap, ReadStatus::kMissing, ""},
+      {Path("eight/under-a-file"), platform::kTextFileCap, ReadStatus::kMissing, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string content = "left over";
+    const uint64_t before = testsupport::BytesRead();
+    EXPECT_EQ(platform::ReadWholeFile(c.path, &content, c.cap), c.status);
+    EXPECT_LT(testsupport::BytesRead() - before, 4096u);
+    EXPECT_EQ(content, c.content);
+  }
+  EXPECT_EQ(platform::DescribeReadStatus(ReadStatus::kTooLarge), "it is larger than 4 MB");
+  EXPECT_EQ(platform::DescribeReadStatus(ReadStatus::kTooLarge, 8), "it is larger than 8 bytes");
+}
 
 TEST_F(FileIoTest, ALinkIsFollowedToItsFileWhichKeepsItsPermissions) {
   ASSERT_TRUE(platform::ReplaceFileAtomically(Path("real.fwc"), "old"));

@@ -2,6 +2,7 @@
 // change one line and keep everything else.
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/file_io.h"
 #include "tests/platform/settled_file.h"
+#include "tests/support/process_io.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -169,6 +171,24 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced) {
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST_F(IniFileTest, AFileTooLargeIsNotReadAndNeverReplaced) {
+  const std::string path = folder.path() + "/wskb.ini";
+  const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+  close(fd);
+  testing::internal::CaptureStderr();
+  const uint64_t before = testsupport::BytesRead();
+  EXPECT_EQ(platform::ReadIniText(path, "KEYCOLOR", "DengCheck", "none"), "none");
+  EXPECT_EQ(platform::ReadIniInt(path, "KEYCOLOR", "DengCheck", 7), 7);
+  EXPECT_FALSE(platform::WriteIniText(path, "KEYCOLOR", "DengCheck", "1"));
+  EXPECT_LT(testsupport::BytesRead() - before, 64u * 1024);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(path + " is not read"), std::string::npos);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t{1} << 30);
 }
 
 TEST(IniDocumentTest, KeysThatCannotBeStoredAreRefused) {

@@ -1,16 +1,19 @@
 // The per-user registry file: typed values, and no value lost to a bad file.
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 
 #include "platform/file_io.h"
 #include "tests/platform/settled_file.h"
+#include "tests/support/process_io.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -141,6 +144,30 @@ TEST_F(RegistryTest, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(registry.ReadDword(kKey, "x"), std::nullopt);
   EXPECT_FALSE(registry.WriteDword(kKey, "x", 1));
   EXPECT_FALSE(registry.CreateKey(kKey));
+}
+
+// A gigabyte of settings is no file of ours: it is refused by its size,
+// said once, and kept as it is.
+TEST_F(RegistryTest, AFileTooLargeIsNotReadSaidOnceAndNeverOverwritten) {
+  platform::EnsureFolder(platform::FolderOf(path()));
+  const int fd = open(path().c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+  close(fd);
+  platform::Registry registry(path());
+  testing::internal::CaptureStderr();
+  const uint64_t before = testsupport::BytesRead();
+  EXPECT_EQ(registry.ReadDword(kKey, "dwLanguageId"), std::nullopt);
+  EXPECT_EQ(registry.ReadString(kKey, "Title"), std::nullopt);
+  EXPECT_FALSE(registry.WriteDword(kKey, "x", 1));
+  EXPECT_FALSE(registry.CreateKey("Software\\Other"));
+  EXPECT_LT(testsupport::BytesRead() - before, 64u * 1024);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) +
+                                                        ": " + path() +
+                                                        " is not read: it is larger than 4 MB\n");
+  struct stat info;
+  ASSERT_EQ(stat(path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, off_t{1} << 30);
 }
 
 TEST_F(RegistryTest, AFolderThatCannotBeCreatedOnlyFailsTheWrites) {

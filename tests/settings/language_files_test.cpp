@@ -68,7 +68,10 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
                  {"EXTRA_BACKUP_FAILED", 0},
                  {"EXTRA_PROFILE_NAME_NOT_FWC", 0},
                  {"EXTRA_FIRMWARE_BACKUP", 0},
-                 {"EXTRA_FIRMWARE_RESTORE_PROMPT", 0}};
+                 {"EXTRA_FIRMWARE_RESTORE_PROMPT", 0},
+                 {"PROFILE_WORKING_FILE_BAD", 0},
+                 {"USER_LIGHTING_FILE_BAD", 0},
+                 {"USER_LIGHTING_RESTORE_FAILED", 0}};
   for (const auto& f : formats) {
     const std::string text = document.Find("TEXT", f.key).value_or("");
     const std::string formatted = f.integers > 0

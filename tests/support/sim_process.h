@@ -76,6 +76,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   void Signal(int signal) const;
+  pid_t pid() const { return pid_; }
   // Waits for it to end; what it printed, and its exit status (-1 when a
   // signal ended it).
   RunResult Wait();
