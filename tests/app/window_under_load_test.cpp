@@ -352,12 +352,14 @@ TEST_F(WindowUnderLoadTest, ThePingIsAnsweredWhileAWriteIsUnderWayAndSilentClien
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     silent.push_back(fd);
   }
-  // Every profile written at 600 ms a report: seconds of work.
+  // Every profile read (Apply compares first) and written at 600 ms a
+  // report: a minute of work.
   Control("latency 600");
   EditProfileOne();
   Window().transfer().RequestAllProfiles();
+  const long before = Received();
   Click(app::kApplyButton);
-  ASSERT_TRUE(RunUntil([] { return Control("config") == "open"; }, 10)) << "writing";
+  ASSERT_TRUE(RunUntil([&] { return Received() >= before + 2; }, 10)) << "under way";
   for (int i = 0; i < 3; ++i) {
     const auto sent = Clock::now();
     auto ping = std::async(std::launch::async, [&] {
@@ -367,8 +369,8 @@ TEST_F(WindowUnderLoadTest, ThePingIsAnsweredWhileAWriteIsUnderWayAndSilentClien
         RunUntil([&] { return ping.wait_for(milliseconds(0)) == std::future_status::ready; }, 10));
     EXPECT_EQ(ping.get(), app::SendResult::kDelivered);
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - sent);
-    EXPECT_LT(took.count(), 1000) << "answered while the keyboard is written";
-    EXPECT_EQ(Control("config"), "open") << "still in the middle of the write";
+    EXPECT_LT(took.count(), 1000) << "answered while the keyboard is worked on";
+    EXPECT_TRUE(Window().busy()) << "still in the middle of the Apply";
   }
   for (int fd : silent) close(fd);
   Control("latency 0");
