@@ -78,6 +78,7 @@ std::optional<int> CustomColours::Paint(int controlId, Colour colour, bool marke
     return device::WriteKeyColours(link_, rgb, slot(), key);
   };
   lastWrite_ = device::WriteBracket(link_, std::span(&command, 1));
+  if (!lastWrite_.ok()) ++failedWrites_;
   const int result = lastWrite_.result;
   table_.Set(slot(), key, colour);
   Note(files_.WriteKey(slot(), custom_.layout, key, {colour, marked}));
@@ -96,6 +97,7 @@ int CustomColours::WriteAllKeyColours() {
     });
   }
   lastWrite_ = device::WriteBracket(link_, commands);
+  if (!lastWrite_.ok()) ++failedWrites_;
   return lastWrite_.result;
 }
 

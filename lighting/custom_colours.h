@@ -74,6 +74,8 @@ class CustomColours : public CustomColourHooks {
   const LightingFileCheck& LastFileCheck() const { return fileCheck_; }
   // The last write sequence: whether the keyboard may hold part of it.
   const device::BracketResult& LastWrite() const { return lastWrite_; }
+  // How many write sequences the keyboard has refused so far.
+  int FailedWrites() const { return failedWrites_; }
 
   // A key click in lighting mode. Nothing happens (nullopt) unless effect 20
   // is selected, the button has a key colour and is not a G key (those are
@@ -136,6 +138,7 @@ class CustomColours : public CustomColourHooks {
   bool filesOk_ = true;
   LightingFileCheck fileCheck_;
   device::BracketResult lastWrite_;
+  int failedWrites_ = 0;
 };
 
 }  // namespace lighting

@@ -80,6 +80,7 @@ int LightingControl::WriteSequence(std::span<const Piece> pieces) {
     std::copy(piece.bytes.begin(), piece.bytes.end(), record.begin() + piece.recordOffset);
   }
   lastWrite_ = device::WriteBracket(link_, commands);
+  if (!lastWrite_.ok()) ++failedWrites_;
   return lastWrite_.result;
 }
 

@@ -86,6 +86,8 @@ class LightingControl {
   bool LastRestoreSaved() const { return restoreSaved_; }
   // The last write sequence: whether the keyboard may hold part of it.
   const device::BracketResult& LastWrite() const { return lastWrite_; }
+  // How many write sequences the keyboard has refused so far.
+  int FailedWrites() const { return failedWrites_; }
 
  private:
   struct Piece {
@@ -103,6 +105,7 @@ class LightingControl {
   bool lastReadComplete_ = false;
   bool restoreSaved_ = true;
   device::BracketResult lastWrite_;
+  int failedWrites_ = 0;
 };
 
 }  // namespace lighting

@@ -15,6 +15,8 @@
 #include "skin/control_style.h"
 #include "skin/png_button.h"
 #include "skin/skin_color_btn.h"
+#include "settings/safe_format.h"
+#include "device/result_codes.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_placement.h"
 #include "skin/window_message.h"
@@ -279,8 +281,26 @@ void LightingPanel::Change(std::function<void()> change, std::function<void()> a
   auto view = std::make_shared<PanelView>();
   hooks_.services.run(
       [this, change = std::move(change), view] {
+        const LightingState before = *core_.state;
+        const int controlFailures = core_.control->FailedWrites();
+        const int colourFailures = core_.colours->FailedWrites();
         change();
+        std::string failure;
+        if (core_.control->FailedWrites() != controlFailures ||
+            core_.colours->FailedWrites() != colourFailures) {
+          const device::BracketResult& failed = core_.control->FailedWrites() != controlFailures
+                                                    ? core_.control->LastWrite()
+                                                    : core_.colours->LastWrite();
+          failure = settings::FormatWithString(
+              settings::Text(failed.maybePartial ? "LIGHTING_WRITE_PARTIAL"
+                                                 : "LIGHTING_WRITE_FAILED"),
+              device::DescribeResult(failed.result));
+          // The panel shows what the keyboard holds: read again, or, when
+          // that fails too, what was shown before the change.
+          if (core_.control->Read() != 0) *core_.state = before;
+        }
         *view = TakeView();
+        view->failure = failure;
       },
       [this, view, after = std::move(after)] {
         shown_ = *view;
@@ -291,6 +311,8 @@ void LightingPanel::Change(std::function<void()> change, std::function<void()> a
         }
         Refresh();
         if (after) after();
+        // Said once the panel shows the keyboard's values again.
+        if (!view->failure.empty()) hooks_.services.tell(QString::fromStdString(view->failure));
       });
 }
 

@@ -21,6 +21,9 @@ struct PanelView {
   bool read = false;
   // An effect was selected: the live preview starts over.
   bool restartPreview = false;
+  // The keyboard refused the change: what to say. The state is then what
+  // the keyboard holds, not what was asked for.
+  std::string failure;
 };
 
 }  // namespace lighting::panel
