@@ -1,6 +1,7 @@
 // Two quorvanectl of different sessions (each with its own runtime folder)
 // on one keyboard take turns: while one holds it the other waits, and when
-// its wait runs out it names the holder.
+// its wait runs out it names the holder. A lock that cannot be taken says
+// why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -68,6 +69,16 @@ TEST_F(KeyboardLockCliTest, SessionsOfOneKeyboardTakeTurns) {
   const RunResult patientRun = patient.Wait();
   EXPECT_EQ(patientRun.status, 0) << patientRun.err;
   EXPECT_EQ(patientRun.err, "");
+}
+
+TEST_F(KeyboardLockCliTest, ALockThatCannotBeTakenIsNamed) {
+  const std::string path = Path("sim") + "/quorvane-0c45-5004.lock";
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  const RunResult run = testsupport::RunProgram(Ctl({"profile"}), Environment("one"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quorvanectl: the lock that keeps programs apart on the keyboard cannot be used (" +
+                path + " is not a regular file)\n");
 }
 
 }  // namespace
