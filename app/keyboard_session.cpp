@@ -40,6 +40,9 @@ void KeyboardSession::Build() {
   if (const std::string lockPath = device::KeyboardLock::DefaultPath(&lockProblem);
       !lockPath.empty()) {
     keyboardLock_ = std::make_unique<device::KeyboardLock>(lockPath);
+    // Not in the shared lock folder: programs of other sessions may not see it.
+    if (!lockProblem.empty())
+      std::fprintf(stderr, "quorvane: keyboard lock: %s\n", lockProblem.c_str());
   } else {
     std::fprintf(stderr, "quorvane: other programs cannot be kept off the keyboard: %s\n",
                  lockProblem.c_str());

@@ -166,6 +166,11 @@ std::string DescribeDeviceResult(const CliSession& session, int result) {
     const std::string holder = lock != nullptr ? lock->Holder() : std::string();
     if (!holder.empty()) text += " (" + holder + ")";
     text += "; try again when it has finished";
+  } else if (result == device::kResultLockUnusable) {
+    const device::KeyboardLock* lock = session.link().keyboardLock();
+    if (const std::string problem = lock != nullptr ? lock->problem() : std::string();
+        !problem.empty())
+      text += " (" + problem + ")";
   }
   return text;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/doctor_lock.h"
 #include "cli/json_text.h"
 #include "cli/terminal_text.h"
 #include "device/device_service.h"
@@ -124,18 +125,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-// A word a shell takes as it is: quoted when it holds anything but the
-// characters of ordinary paths.
-std::string ShellQuote(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -318,6 +307,9 @@ class Findings {
   void Add(const char* topic, FindingStatus status, std::string text,
            std::vector<std::string> steps = {}) {
     list_.push_back({topic, status, std::move(text), std::move(steps)});
+  }
+  void Add(std::vector<Finding> more) {
+    for (Finding& finding : more) list_.push_back(std::move(finding));
   }
   std::vector<Finding> Take() { return std::move(list_); }
 
@@ -595,6 +587,16 @@ std::string JsonText(const std::string& text) {
 
 }  // namespace
 
+std::string ShellQuote(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+=:,@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string UdevRuleLine() {
   char line[160];
   std::snprintf(line, sizeof line,
@@ -617,6 +619,7 @@ DoctorPaths DefaultDoctorPaths() {
   paths.programFolder = platform::ProgramFolder();
   paths.simFolder = corvial::ResolveSimWatchDir();
   paths.asRoot = geteuid() == 0;
+  paths.lockFolders = device::DefaultLockFolders();
   return paths;
 }
 
@@ -635,8 +638,8 @@ DoctorReport Diagnose(const DoctorPaths& paths, const ServiceProbe& service) {
   CheckSimulated(paths, simulated, service, findings);
   CheckProgramFolder(paths, findings);
   CheckService(paths, service, findings);
-
   DoctorReport report;
+  findings.Add(CheckKeyboardLock(paths.lockFolders, &report.lock));
   report.findings = findings.Take();
   if (service.loaded) report.deviceCount = service.deviceCount;
   report.usable = service.loaded && service.deviceCount > 0;
@@ -693,7 +696,13 @@ std::string DoctorJson(const DoctorReport& report) {
       json += (s > 0 ? "," : "") + JsonText(finding.steps[s]);
     json += "]}";
   }
-  return json + "],\"verdict\":" + JsonText(report.verdict) + "}\n";
+  const auto textOrNull = [](const std::string& text) {
+    return text.empty() ? std::string("null") : JsonText(text);
+  };
+  json += "],\"lock\":{\"path\":" + textOrNull(report.lock.path) +
+          ",\"state\":" + JsonString(report.lock.state) +
+          ",\"holder\":" + textOrNull(report.lock.holder) + "}";
+  return json + ",\"verdict\":" + JsonText(report.verdict) + "}\n";
 }
 
 }  // namespace cli

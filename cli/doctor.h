@@ -1,14 +1,16 @@
 // What `quorvanectl doctor` looks at and what it makes of it: the keyboards
 // the system shows, whether this user may open them, the udev rule that lets
-// them, the simulated keyboards, the program folder and what the device
-// service sees. Every place it looks is a parameter, so a test can lay out a
-// whole system in a folder of its own.
+// them, the simulated keyboards, the program folder, what the device
+// service sees and the lock that keeps programs apart on the keyboard. Every place it looks is a
+// parameter, so a test can lay out a whole system in a folder of its own.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "device/keyboard_lock_place.h"
 
 namespace cli {
 
@@ -39,6 +41,8 @@ struct DoctorPaths {
   // Run by root, who may open any device file: what a user may open is not
   // known then.
   bool asRoot = false;
+  // Where the keyboard lock may be.
+  device::LockFolders lockFolders;
 };
 
 // The real system's places, the running program's folder and the watched
@@ -55,15 +59,23 @@ struct ServiceProbe {
 enum class FindingStatus { kOk, kNote, kProblem };
 
 struct Finding {
-  std::string topic;  // "keyboard", "rule", "simulated", "program", "service"
+  std::string topic;  // "keyboard", "rule", "simulated", "program", "service", "lock"
   FindingStatus status = FindingStatus::kOk;
   std::string text;
   // What to do, in order: commands to run and the steps between them.
   std::vector<std::string> steps;
 };
 
+// The keyboard lock as a script wants it.
+struct DoctorLock {
+  std::string path;    // empty when no folder will do
+  std::string state;   // "free", "held" or "unusable"
+  std::string holder;  // "quorvanectl, process 42 of user alice"; empty when not shown
+};
+
 struct DoctorReport {
   std::vector<Finding> findings;
+  DoctorLock lock;
   bool usable = false;
   std::optional<int> deviceCount;  // empty when the service did not load
   std::string verdict;
@@ -81,5 +93,9 @@ inline constexpr const char* kRuleFileName = "60-quorvane.rules";
 // The rule's one line: hidraw nodes of the keyboard go to the user at the
 // computer.
 std::string UdevRuleLine();
+
+// A word a shell takes as it is: quoted when it holds anything but the
+// characters of ordinary paths.
+std::string ShellQuote(const std::string& word);
 
 }  // namespace cli

@@ -2,31 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
 
-#include "device/device_units.h"
-#include "platform/runtime_folder.h"
+#include "device/keyboard_lock_place.h"
+#include "device/lock_holder.h"
+#include "service/sim_watch_dir.h"
 
 namespace device {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
-
-// What the lock file says of its holder, worked out once per process.
-const std::string& HolderText() {
-  static const std::string text = [] {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return (name.empty() ? std::string("a program") : name) + ", process " +
-           std::to_string(getpid()) + "\n";
-  }();
-  return text;
-}
 
 }  // namespace
 
@@ -38,25 +27,55 @@ KeyboardLock::~KeyboardLock() {
 }
 
 std::string KeyboardLock::DefaultPath(std::string* error) {
-  const std::string folder = platform::RuntimeFolder(error);
-  if (folder.empty()) return {};
-  char name[64];
-  std::snprintf(name, sizeof name, "/keyboard-%04x-%04x.lock", kVendorId, kProductId);
-  return folder + name;
+  const LockFolders folders = DefaultLockFolders();
+  const LockPlace place = ChooseLockPlace(folders);
+  if (error != nullptr) *error = place.problem;
+  // The service makes the simulator's folder too, but perhaps after this.
+  if (place.simulated && !corvial::MakeWatchDir(folders.simulator)) {
+    if (error != nullptr) *error = "cannot create " + folders.simulator;
+    return {};
+  }
+  return place.path;
 }
 
 bool KeyboardLock::OpenFile() {
   if (fd_ >= 0) return true;
-  // Never through a symbolic link: the file is ours, in our private folder.
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Read-only, so that every user may take a file another user made; never
+  // through a link, and never waiting on something that is no file. An
+  // existing file is opened without O_CREAT: fs.protected_regular refuses
+  // that on another user's file in a sticky folder, even to root.
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
+    fd_ = open(path_.c_str(), kFlags);
+    if (fd_ >= 0 || errno != ENOENT) break;
+    fd_ = open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    // Readable by every user whatever this one's umask; when that fails the
+    // file still serves this user.
+    if (fd_ >= 0 && fchmod(fd_, 0644) != 0) break;
+    if (fd_ < 0 && errno != EEXIST) break;
+    // Another program made it first (or removed it again): open that one.
+  }
+  std::string problem;
+  if (fd_ < 0) {
+    problem = path_ + ": " + std::strerror(errno);
+  } else if (struct stat info; fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = path_ + " is not a regular file";
+    CloseFile();
+  }
+  std::lock_guard lock(mutex_);
+  problem_ = problem;
   return fd_ >= 0;
 }
 
-void KeyboardLock::WriteHolder() {
-  const std::string& text = HolderText();
-  if (ftruncate(fd_, 0) == 0 && pwrite(fd_, text.data(), text.size(), 0) < 0) {
-    // Only a hint for the messages of those who wait.
-  }
+bool KeyboardLock::IsInPlace() const {
+  struct stat held, named;
+  return fstat(fd_, &held) == 0 && lstat(path_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void KeyboardLock::CloseFile() {
+  close(fd_);
+  fd_ = -1;
 }
 
 KeyboardLock::Result KeyboardLock::Acquire(const std::function<bool()>& cancel) {
@@ -81,13 +100,21 @@ KeyboardLock::Result KeyboardLock::Acquire(const std::function<bool()>& cancel) 
     }
     owner_ = self;
   }
-  if (!OpenFile()) {
-    Abandon();
-    return Result::kUnusable;
-  }
   for (;;) {
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
+    if (!OpenFile()) {
+      Abandon();
+      return Result::kUnusable;
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      // A file removed and made again (by a clean-up of old files, say) is
+      // another lock: only the one in place keeps others out.
+      if (IsInPlace()) break;
+      CloseFile();
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      {
+        std::lock_guard lock(mutex_);
+        problem_ = path_ + ": " + std::strerror(errno);
+      }
       Abandon();
       return Result::kUnusable;
     }
@@ -101,7 +128,6 @@ KeyboardLock::Result KeyboardLock::Acquire(const std::function<bool()>& cancel) 
     }
     std::this_thread::sleep_for(kPollStep);
   }
-  WriteHolder();
   std::lock_guard lock(mutex_);
   depth_ = 1;
   return Result::kHeld;
@@ -126,10 +152,13 @@ void KeyboardLock::Release() {
 }
 
 std::string KeyboardLock::Holder() const {
-  std::ifstream file(path_);
-  std::string holder;
-  std::getline(file, holder);
-  return holder;
+  const std::optional<LockHolder> holder = FindLockHolder(path_);
+  return holder ? DescribeLockHolder(*holder) : std::string();
+}
+
+std::string KeyboardLock::problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 }  // namespace device

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev libudev-dev
           libtsan2 libbenchmark-dev qt6-base-dev qt6-wayland xvfb xauth xdotool trayer weston
-          fonts-dejavu-core fonts-wqy-microhei desktop-file-utils dpkg-dev lintian file)
+          fonts-dejavu-core fonts-wqy-microhei desktop-file-utils dpkg-dev lintian file util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,9 @@
 #include "cli/doctor.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "device/keyboard_lock.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -47,6 +51,13 @@ class FakeSystem {
     // this user may not open is the fake system's to say.
     paths.openCheck = [this](const std::string& path) { return denied.count(path) ? EACCES : 0; };
     paths.asRoot = false;
+    paths.lockFolders.shared = {root() + "/run/lock", root() + "/tmp"};
+    paths.lockFolders.simulator = paths.simFolder;
+    paths.lockFolders.runtime = root() + "/run/user/1000/quorvane";
+    for (const std::string& shared : paths.lockFolders.shared) {
+      fs::create_directories(shared);
+      fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    }
     fs::create_directories(paths.sysfs + "/class/hidraw");
     fs::create_directories(paths.sysfs + "/bus/usb/devices");
     fs::create_directories(paths.dev);
@@ -155,6 +166,8 @@ TEST(DoctorTest, NothingConnected) {
           "[ok]      the program folder /opt/quorvane/lib/quorvane holds libCorvial.so, the 5 "
           "language files, Skins/Main.ini and Help/index.html\n"
           "[problem] the device service sees no keyboard\n"
+          "[ok]      the keyboard lock /run/lock/quorvane-0c45-5004.lock is free (made when a "
+          "program first uses the keyboard)\n"
           "Verdict: not ready: no keyboard is connected; plug it in\n");
 }
 
@@ -183,6 +196,8 @@ TEST(DoctorTest, KeyboardThisUserMayNotOpenGetsTheRuleThatCameWithTheProgram) {
       "[ok]      the program folder /opt/quorvane/lib/quorvane holds libCorvial.so, the 5 language "
       "files, Skins/Main.ini and Help/index.html\n"
       "[problem] the device service sees no keyboard\n"
+      "[ok]      the keyboard lock /run/lock/quorvane-0c45-5004.lock is free (made when a "
+      "program first uses the keyboard)\n"
       "Verdict: not ready: this user may not open the keyboard; run the commands above\n");
 }
 
@@ -434,6 +449,8 @@ TEST(DoctorTest, SimulatedKeyboardsAreListedAsSuch) {
           "[ok]      the program folder /opt/quorvane/lib/quorvane holds libCorvial.so, the 5 "
           "language files, Skins/Main.ini and Help/index.html\n"
           "[ok]      the device service sees 2 keyboards\n"
+          "[ok]      the simulated keyboards' lock /run/user/1000/corvial/quorvane-0c45-5004.lock "
+          "is free (made when a program first uses the keyboard)\n"
           "Verdict: ready: the device service sees 2 keyboards\n");
 
   // The folders are there but nothing answers in them.
@@ -495,9 +512,77 @@ TEST(DoctorTest, JsonHoldsTheSameFindings) {
   for (std::size_t at = 0; (at = json.find("{\"topic\":", at)) != std::string::npos; ++at)
     ++objects;
   EXPECT_EQ(objects, report.findings.size());
-  EXPECT_NE(json.find(",\"verdict\":\"not ready: this user may not open the keyboard; run the "
-                      "commands above\"}\n"),
-            std::string::npos);
+  EXPECT_NE(json.find("],\"lock\":{\"path\":\"/run/lock/quorvane-0c45-5004.lock\",\"state\":"
+                      "\"free\",\"holder\":null},\"verdict\":\"not ready: this user may not open "
+                      "the keyboard; run the commands above\"}\n"),
+            std::string::npos)
+      << json;
+}
+
+TEST(DoctorTest, WhereTheKeyboardLockIsAndWhatIsInItsWay) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeSystem&)> arrange;
+    std::vector<std::pair<FindingStatus, std::string>> findings;
+    std::vector<std::string> steps;  // of the last finding
+    cli::DoctorLock lock;
+  };
+  const std::string shared = "/run/lock/quorvane-0c45-5004.lock";
+  const std::string simulated = "/run/user/1000/corvial/quorvane-0c45-5004.lock";
+  const std::vector<Case> cases = {
+      {"made before",
+       [&](FakeSystem& s) { s.Write(s.root() + shared, ""); },
+       {{FindingStatus::kOk, "the keyboard lock " + shared + " is free"}},
+       {},
+       {shared, "free", ""}},
+      {"no shared lock folder",
+       [](FakeSystem& s) { fs::remove(s.root() + "/run/lock"); },
+       {{FindingStatus::kNote,
+         "/run/lock is missing, so the keyboard lock is in /tmp: programs in other sessions may "
+         "not see it"},
+        {FindingStatus::kOk,
+         "the keyboard lock /tmp/quorvane-0c45-5004.lock is free (made when a program first "
+         "uses the keyboard)"}},
+       {},
+       {"/tmp/quorvane-0c45-5004.lock", "free", ""}},
+      {"no folder at all",
+       [](FakeSystem& s) {
+         fs::remove(s.root() + "/run/lock");
+         fs::remove(s.root() + "/tmp");
+         s.paths.lockFolders.runtime.clear();
+       },
+       {{FindingStatus::kProblem,
+         "programs cannot be kept off the keyboard: no folder will do for its lock: /run/lock is "
+         "missing; /tmp is missing, and there is no runtime folder"}},
+       {},
+       {"", "unusable", ""}},
+      {"something else in the simulated keyboards' lock's place",
+       [&](FakeSystem& s) {
+         s.AddSimulated("kbd");
+         ASSERT_EQ(mkfifo((s.root() + simulated).c_str(), 0644), 0);
+       },
+       {{FindingStatus::kProblem, "the simulated keyboards' lock " + simulated +
+                                      " cannot be used (it is not a regular file), so programs "
+                                      "cannot keep each other off the keyboard: remove it"}},
+       {"rm " + simulated},
+       {simulated, "unusable", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem system;
+    c.arrange(system);
+    const DoctorReport report = system.Run();
+    const std::vector<Finding> found = system.About(report, "lock");
+    ASSERT_EQ(found.size(), c.findings.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].status, c.findings[i].first);
+      EXPECT_EQ(found[i].text, c.findings[i].second);
+    }
+    EXPECT_EQ(found.back().steps, c.steps);
+    EXPECT_EQ(system.Rooted(report.lock.path), c.lock.path);
+    EXPECT_EQ(report.lock.state, c.lock.state);
+    EXPECT_EQ(report.lock.holder, c.lock.holder);
+  }
 }
 
 // The command itself, run in the build's program folder against a real
@@ -542,6 +627,35 @@ TEST_F(DoctorCliTest, UsableWithASimulatedKeyboard) {
   run = Doctor({"--json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("{\"usable\":true,\"device_count\":1,\"findings\":[", 0), 0u) << run.out;
+}
+
+// Another program, of whatever session, holds the keyboard: the doctor says
+// which.
+TEST_F(DoctorCliTest, NamesTheLockAndItsHolder) {
+  testsupport::SimProcess sim(SimFolder(), "kbd", folder.path() + "/kbd.state");
+  const std::string path = SimFolder() + "/quorvane-0c45-5004.lock";
+  device::KeyboardLock lock(path);
+  ASSERT_EQ(lock.Acquire(), device::KeyboardLock::Result::kHeld);
+  std::string program;
+  std::getline(std::ifstream("/proc/self/comm"), program);
+  const std::string holder = program + ", process " + std::to_string(getpid()) + " of user " +
+                             getpwuid(geteuid())->pw_name;
+
+  auto run = Doctor();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("[note]    the simulated keyboards' lock " + path + " is held by " +
+                         holder + ": other programs wait until it has finished\n"),
+            std::string::npos)
+      << run.out;
+  run = Doctor({"--json"});
+  EXPECT_NE(run.out.find("\"lock\":{\"path\":\"" + path + "\",\"state\":\"held\",\"holder\":\"" +
+                         holder + "\"}"),
+            std::string::npos)
+      << run.out;
+
+  lock.Release();
+  EXPECT_NE(Doctor().out.find("[ok]      the simulated keyboards' lock " + path + " is free\n"),
+            std::string::npos);
 }
 
 TEST_F(DoctorCliTest, NoKeyboardFailsAndSaysWhy) {
