@@ -62,7 +62,7 @@ class BackupsCliTest : public clitest::CtlFixture {
 };
 
 TEST_F(BackupsCliTest, ImportBacksUpWhatTheKeyboardHeldAndUndoWritesItBack) {
-  ASSERT_EQ(Ctl({"info"}).status, 0);  // makes the profile folder
+  ASSERT_EQ(Ctl({"export", folder.path() + "/x.fwc"}).status, 0);  // makes the profile folder
   ChangeEverything("2", "before the import");
   const std::string before = Dump();
   const std::string userFile = Read(UserFile(1));
@@ -117,9 +117,9 @@ TEST_F(BackupsCliTest, UndoWithoutABackupSaysSoAndWritesNothing) {
 
 TEST_F(BackupsCliTest, TheNewestTenAreKept) {
   for (int second = 0; second < 12; ++second) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/Backup 2000-01-01 00-00-%02d", Backups().c_str(), second);
-    fs::create_directories(name);
+    char name[40];
+    std::snprintf(name, sizeof name, "Backup 2000-01-01 00-00-%02d", second);
+    fs::create_directories(Backups() + "/" + name);
   }
   ASSERT_EQ(Ctl({"import", EmptyProfileFile()}).status, 0);
   const std::vector<std::string> names = BackupNames();
@@ -130,7 +130,7 @@ TEST_F(BackupsCliTest, TheNewestTenAreKept) {
 }
 
 TEST_F(BackupsCliTest, ABackupThatCannotBeWrittenStopsTheImport) {
-  ASSERT_EQ(Ctl({"info"}).status, 0);
+  fs::create_directories(ProfileFolder());
   // A file where the backups' folder belongs.
   ASSERT_TRUE(platform::ReplaceFileAtomically(Backups(), "in the way"));
   ASSERT_EQ(Ctl({"assign", "A", "key:B", "--profile", "1"}).status, 0);
