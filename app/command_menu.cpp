@@ -41,9 +41,13 @@ std::vector<CommandMenuEntry> MainMenuEntries(int languageIndex) {
   auto text = [languageIndex](const char* key) {
     return QString::fromStdString(settings::LookupText(key, languageIndex));
   };
-  return {{kRestoreCommand, text("MENU_1")},   {kBackupCommand, text("MENU_2")},
-          {kUpdateCommand, text("MENU_5")},    {0, {}},
-          {kTrayAboutCommand, text("MENU_3")}, {kExitCommand, text("MENU_4")}};
+  return {{kRestoreCommand, text("MENU_1")},
+          {kBackupCommand, text("MENU_2")},
+          {kUndoCommand, text("MENU_6")},
+          {kUpdateCommand, text("MENU_5")},
+          {0, {}},
+          {kTrayAboutCommand, text("MENU_3")},
+          {kExitCommand, text("MENU_4")}};
 }
 
 std::vector<CommandMenuEntry> ProfileMenuEntries(const profiles::ProfileMenu& menu) {

@@ -1,5 +1,5 @@
-// The main window's popup menus of commands: its menu (Restore, Backup, the
-// firmware update, About, Exit) and the profile menu. A menu pops up at the
+// The main window's popup menus of commands: its menu (Restore, Backup, Undo,
+// the firmware update, About, Exit) and the profile menu. A menu pops up at the
 // cursor without blocking and goes away when closed (deleted later, never in
 // its own signal); the chosen entry's command runs afterwards, from the
 // event loop, whether it was chosen by a click or by the keyboard.
@@ -21,6 +21,7 @@ inline constexpr int kRestoreCommand = 32776;
 inline constexpr int kBackupCommand = 32777;
 inline constexpr int kExitCommand = 32779;
 inline constexpr int kUpdateCommand = 32780;
+inline constexpr int kUndoCommand = 32781;
 
 struct CommandMenuEntry {
   int command = 0;  // 0: a separator

@@ -224,15 +224,24 @@ void KeyboardSession::SelectProfile(int slot, std::function<void()> done) {
 void KeyboardSession::RestoreDefaultKeys(int bank, std::function<void()> lighting) {
   // In order on the worker: the keys of the active profile, the lighting's
   // own job when lighting mode is on, then Apply.
-  Run([this, bank] { store_.ResetActiveProfileKeys(transfer_->GetActiveSlot(), bank, bridge_); });
-  if (lighting) lighting();
-  Apply();
+  // Nothing of it happens unless what it replaces was backed up first.
+  auto backedUp = std::make_shared<bool>(false);
+  Run(
+      [this, bank, backedUp] {
+        *backedUp = BackUpFirst();
+        if (*backedUp) store_.ResetActiveProfileKeys(transfer_->GetActiveSlot(), bank, bridge_);
+      },
+      [this, backedUp, lighting = std::move(lighting)] {
+        if (!*backedUp || closing_) return;
+        if (lighting) lighting();
+        Apply();
+      });
 }
 
 void KeyboardSession::Restore(const std::string& path, std::function<void()> done) {
   Run(
       [this, path] {
-        profiles::ImportProfileFile(*transfer_, store_, bridge_, path);
+        if (!RestoreWithBackup(path)) return;
         if (transfer_->LastCheck() == profiles::ProfileTransfer::KeyboardCheck::kCollision)
           AskAboutCollision(true);
       },

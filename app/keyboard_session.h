@@ -92,6 +92,9 @@ class KeyboardSession : public QObject {
   void RestoreDefaultKeys(int bank, std::function<void()> lighting);
   // A profile file into the store, the working file and the keyboard.
   void Restore(const std::string& path, std::function<void()> done);
+  // Writes the newest automatic backup back (profiles/backups.h), then
+  // reads the keyboard again; `done` on the window's thread.
+  void Undo(std::function<void()> done);
   // The configuration into a profile file; `done` gets the problem, empty
   // when it was written.
   void Backup(const std::string& path, std::function<void(const std::string& problem)> done);
@@ -135,6 +138,15 @@ class KeyboardSession : public QObject {
   // edits pending, or reads the keyboard again.
   void AskAboutCollision(bool applyAfter);
   void OfferHandOffBackup();
+  // On the worker, before a whole overwrite: backs up what the keyboard
+  // holds. False, said to the user once the keyboard is free, when it
+  // could not: the overwrite must not happen.
+  bool BackUpFirst();
+  // The import of Restore with its backup under the same hold of the
+  // keyboard; false when the backup failed and nothing was written.
+  bool RestoreWithBackup(const std::string& path);
+  // Shows the failed backup's reason; never while holding the keyboard.
+  void SayBackupFailed(const std::string& problem);
 
   Options options_;
   // The window's side, for questions asked on the window's thread.

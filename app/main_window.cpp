@@ -242,6 +242,18 @@ void CQuorvaneDlg::Restore(const std::string& path) {
   session_->Restore(path, [this] { ShowActiveAssignments(); });
 }
 
+void CQuorvaneDlg::Undo() {
+  // The session reads the keyboard again after the Undo; the lighting
+  // panel reads its records and the user lighting files again.
+  session_->Undo([this] {
+    const int active = session_->ActiveSlot();
+    if (active < 0) return;
+    ShowPressedProfile(active);
+    ShowActiveAssignments();
+    lightingPanel().Read(active, true);
+  });
+}
+
 void CQuorvaneDlg::ShowPressedProfile(int slot) {
   if (slot < 0) return;
   shownSlot_ = slot;

@@ -58,6 +58,8 @@ class CQuorvaneDlg : public skin::CBaseDialog, public platform::WindowInterface 
   void Open();
   // Imports a profile file into the keyboard (the menu's Restore).
   void Restore(const std::string& path);
+  // Writes the newest automatic backup back (the menu's Undo).
+  void Undo();
 
   KeyboardSession& session() { return *session_; }
   bool ready() const { return session_->bridge().IsReady(); }

@@ -42,6 +42,9 @@ WindowCommands::WindowCommands(CQuorvaneDlg& window) : window_(window) {
   Add(kProfileMenuControl, [this] { PopupProfileMenu(); });
   Add(kRestoreCommand, [this] { ImportProfile(); });
   Add(kBackupCommand, [this] { ExportProfile(); });
+  Add(kUndoCommand, [&w] {
+    if (w.session().KeyboardPresent() && !w.closing()) w.Undo();
+  });
   Add(kUpdateCommand, [&w] {
     if (!w.closing()) w.dialogs().OpenUpdateDialog();
   });

@@ -9,6 +9,7 @@ int RunInfo(int argc, char** argv);
 int RunProfile(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunImport(int argc, char** argv);
+int RunUndo(int argc, char** argv);
 int RunKeys(int argc, char** argv);
 int RunAssign(int argc, char** argv);
 int RunMacro(int argc, char** argv);

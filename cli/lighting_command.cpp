@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/backup_first.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
@@ -50,7 +51,8 @@ constexpr const char* kDefaultsUsage =
     "Restores the default lighting of profile N (1, 2 or 3; default: the active\n"
     "profile): effect 1 (Wave), brightness 5, speed 2, multicolour white,\n"
     "polling rate 1000 Hz; when the keyboard has the custom effect, also the\n"
-    "profile's user colour layouts, the layout in use written to the keyboard.\n";
+    "profile's user colour layouts, the layout in use written to the keyboard.\n"
+    "What the keyboard held is backed up first ('quorvanectl undo').\n";
 
 // The effects by number and name, English first, after the usage.
 std::string EffectList() {
@@ -286,6 +288,7 @@ int RunLighting(int argc, char** argv) {
   }
   session->WillChangeKeyboard();
   if (mode == Mode::kDefaults) {
+    if (!BackUpFirst(*session)) return 1;
     session->transfer().EnsureProfileFolder();
     const int result = control.RestoreDefaults();
     const std::string userFile = userFiles.UserFilePath(state.editedSlot);

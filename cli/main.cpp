@@ -19,6 +19,7 @@ void PrintUsage(std::FILE* out) {
       "  keys [--profile N] [--json]   what every key does in a profile\n"
       "  export FILE                   read the keyboard's whole configuration into a file\n"
       "  import FILE                   write a profile file's configuration into the keyboard\n"
+      "  undo                          write the newest automatic backup back\n"
       "  assign KEY ACTION [--profile N]\n"
       "                                give a key another key, a multimedia or keyboard\n"
       "                                function, a macro, or nothing (assign --list: the names)\n"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
       {"keys", &cli::RunKeys},
       {"export", &cli::RunExport},
       {"import", &cli::RunImport},
+      {"undo", &cli::RunUndo},
       {"assign", &cli::RunAssign},
       {"macro", &cli::RunMacro},
       {"lighting", &cli::RunLighting},

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/backup_first.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "profiles/profile_check.h"
@@ -21,7 +22,8 @@ constexpr const char* kExportUsage =
 constexpr const char* kImportUsage =
     "usage: quorvanectl import FILE\n"
     "Checks the profile file FILE, loads it and writes all three profiles and\n"
-    "its macros into the keyboard. An invalid file leaves the keyboard as it is.\n";
+    "its macros into the keyboard. An invalid file leaves the keyboard as it is.\n"
+    "What the keyboard held is backed up first ('quorvanectl undo').\n";
 
 }  // namespace
 
@@ -51,7 +53,7 @@ int RunImport(int argc, char** argv) {
     Fail(profiles::DescribeProfileProblem(check, path));
     return Fail(settings::Text("MAIN_PROMPT_INPORT"));
   }
-  if (!session->LoadFromKeyboard()) return 1;
+  if (!session->LoadFromKeyboard() || !BackUpFirst(*session)) return 1;
   session->WillChangeKeyboard();
   const profiles::ImportOutcome outcome =
       profiles::ImportProfileFile(session->transfer(), session->store(), session->window(), path);

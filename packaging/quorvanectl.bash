@@ -39,7 +39,7 @@ _quorvanectl() {
   local cur prev words cword
   # key:NAME and media:NAME are one word, though ':' breaks words in bash.
   _init_completion -n : || return
-  local commands="info profile keys export import assign macro lighting colours doctor autostart help"
+  local commands="info profile keys export import undo assign macro lighting colours doctor autostart help"
   local i command="" position=0
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
@@ -74,6 +74,7 @@ _quorvanectl() {
     info | doctor) COMPREPLY=($(compgen -W "--json --help" -- "$cur")) ;;
     profile) COMPREPLY=($(compgen -W "1 2 3 --help" -- "$cur")) ;;
     keys) COMPREPLY=($(compgen -W "--profile --json --help" -- "$cur")) ;;
+    undo) COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
     export | import) _filedir fwc ;;
     assign)
       if [[ "$cur" == -* ]]; then

@@ -7,6 +7,7 @@
 #include "device/keyboard_commands.h"
 #include "device/result_codes.h"
 #include "platform/file_io.h"
+#include "profiles/backups.h"
 #include "profiles/profile_check.h"
 
 namespace profiles {
@@ -17,11 +18,7 @@ constexpr const char* kHandOffKey = "FirmwareBackup";
 }  // namespace
 
 std::string HandOffBackupName(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "Backup before update %Y-%m-%d %H-%M-%S.fwc", &local);
-  return name;
+  return DatedName("Backup before update %Y-%m-%d %H-%M-%S.fwc", now);
 }
 
 HandOff HandOverToUpdater(ProfileTransfer& transfer, device::DeviceLink& link,

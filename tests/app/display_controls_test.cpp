@@ -321,15 +321,15 @@ class DisplayControlsTest : public ::testing::Test {
     };
   }
   Step OpenMainMenu() { return Popup(Click(skin::kMainSkin, "CONTROL_MENU")); }
-  // A click on an entry of the open main menu: Restore, Backup, Update
-  // firmware above its separator, About and Exit below. Its rows are equally
+  // A click on an entry of the open main menu: Restore, Backup, Undo last
+  // write, Update firmware above its separator, About and Exit below. Its rows are equally
   // tall and the separator is thinner than a row, so an entry's centre is
   // found from the menu's height, from its top or from its bottom.
   Step ChooseFromMainMenu(int entry) {
     return [this, entry] {
       ASSERT_TRUE(popup_.has_value());
-      const double row = popup_->height / 5.5;
-      const double fromTop = entry < 3 ? row * (entry + 0.5) : popup_->height - row * (5.5 - entry);
+      const double row = popup_->height / 6.5;
+      const double fromTop = entry < 4 ? row * (entry + 0.5) : popup_->height - row * (6.5 - entry);
       ClickAt(popup_->x + popup_->width / 2, popup_->y + static_cast<int>(fromTop));
     };
   }
@@ -408,6 +408,8 @@ TEST_F(DisplayControlsTest, TheMainWindowsControlsAndMenuWorkByRealInputUnderX11
            (dialog->y == a.top + a.height || dialog->y + dialog->height == a.top);
   };
 
+  // The A keys of profiles 1 and 2 before the Restore, for the Undo after it.
+  std::pair<std::string, std::string> beforeRestore;
   const std::vector<Row> rows = {
       {"the lighting switch, then Down and Return in the effect list",
        {Click(main, "CONTROL_DengStaPic"), Popup(Click(main, "CONTROL_XGcombox")),
@@ -470,26 +472,33 @@ TEST_F(DisplayControlsTest, TheMainWindowsControlsAndMenuWorkByRealInputUnderX11
        {OpenMainMenu(), Keys("Down Down Return")},
        [&] { return IsProfileFile(Path("backup-typed.fwc")); }},
       {"Restore clicked in the main menu",
-       {OpenMainMenu(), ChooseFromMainMenu(0)},
+       {[&] {
+          beforeRestore = {KeyA(0), KeyA(1)};
+        },
+        OpenMainMenu(), ChooseFromMainMenu(0)},
        // The file's A keys: left Shift in profile 1, right Shift in 2 (02 01
        // and the modifier's bit).
        [&] { return KeyA(0) == "020102" && KeyA(1) == "020120"; }},
-      {"Update firmware clicked in the main menu",
+      // The Restore was backed up first: Undo writes back what it replaced.
+      {"Undo last write clicked in the main menu",
        {OpenMainMenu(), ChooseFromMainMenu(2)},
+       [&] { return std::pair(KeyA(0), KeyA(1)) == beforeRestore; }},
+      {"Update firmware clicked in the main menu",
+       {OpenMainMenu(), ChooseFromMainMenu(3)},
        [&] { return SkinWindow(skin::kUpdateSkin).has_value(); },
        false,
        {Escape([&] { return SkinWindow(skin::kUpdateSkin); })}},
       // Its buttons take real clicks too: they are made before it is shown.
       {"Update firmware, then Cancel clicked in its dialog",
-       {OpenMainMenu(), ChooseFromMainMenu(2), Click(skin::kUpdateSkin, "CONTROL_CUPButton")},
+       {OpenMainMenu(), ChooseFromMainMenu(3), Click(skin::kUpdateSkin, "CONTROL_CUPButton")},
        [&] { return !SkinWindow(skin::kUpdateSkin).has_value(); }},
       {"About clicked in the main menu",
-       {OpenMainMenu(), ChooseFromMainMenu(4)},
+       {OpenMainMenu(), ChooseFromMainMenu(5)},
        [&] { return NamedWindow(aboutTitle).has_value(); },
        false,
        {Escape([&] { return NamedWindow(aboutTitle); })}},
       {"Exit clicked in the main menu",
-       {OpenMainMenu(), ChooseFromMainMenu(5)},
+       {OpenMainMenu(), ChooseFromMainMenu(6)},
        [&] { return ExitStatus() == "0\n"; }},
   };
 

@@ -102,8 +102,8 @@ TEST_F(MenuAndFirmwareTest, TheMenuHoldsItsCommandsInTheLanguageShown) {
   QStringList texts;
   for (QAction* action : menu->actions())
     if (!action->isSeparator()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{Text("MENU_1"), Text("MENU_2"), Text("MENU_5"), Text("MENU_3"),
-                                Text("MENU_4")}));
+  EXPECT_EQ(texts, (QStringList{Text("MENU_1"), Text("MENU_2"), Text("MENU_6"), Text("MENU_5"),
+                                Text("MENU_3"), Text("MENU_4")}));
   menu->close();
   QCoreApplication::processEvents();
 }
