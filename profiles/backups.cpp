@@ -51,14 +51,18 @@ void RemoveAllButNewest(const std::string& profileFolder) {
   for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i) fs::remove_all(backups[i], error);
 }
 
-// Copies of the user lighting files that are there; a missing one is not
-// copied, one that is there but cannot be read fails the backup.
+// Copies of the user lighting files that are there. A missing one is not
+// copied, nor is one the program could never read back (not a regular file,
+// or far too large): the repair of such a file must not be stopped by its
+// own backup. One that is there but cannot be read fails the backup.
 bool CopyUserFiles(const std::string& from, const std::string& to, std::string* problem) {
   for (int slot = 0; slot < device::kProfileSlots; ++slot) {
     const std::string source = from + "/" + UserFileName(slot);
     std::string content;
     const platform::ReadStatus status = platform::ReadWholeFile(source, &content);
-    if (status == platform::ReadStatus::kMissing) continue;
+    if (status == platform::ReadStatus::kMissing || status == platform::ReadStatus::kNotRegular ||
+        status == platform::ReadStatus::kTooLarge)
+      continue;
     if (status != platform::ReadStatus::kOk) {
       *problem = "cannot read " + source + ": " + platform::DescribeReadStatus(status);
       return false;

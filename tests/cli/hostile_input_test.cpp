@@ -129,15 +129,25 @@ TEST_F(HostileInputTest, AFullDiskIsAFailureTheUserHearsAbout) {
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   WriteBytes(Path("one.fwc"), OneMacroFile(u"M"));
 
-  const auto import = keyboard->Ctl({"import", Path("one.fwc")});
-  EXPECT_EQ(import.status, 1);
-  EXPECT_NE(import.err.find("the working profile file could not be saved: No space left on device"),
-            std::string::npos)
-      << import.err;
+  // A whole overwrite needs its backup first: without room for it nothing
+  // is written.
+  const std::string before = keyboard->Dump();
+  for (const std::vector<std::string>& whole :
+       {std::vector<std::string>{"import", Path("one.fwc")}, {"lighting", "defaults"}}) {
+    const auto run = keyboard->Ctl(whole);
+    EXPECT_EQ(run.status, 1) << whole[0];
+    EXPECT_NE(run.err.find("could not be backed up, so nothing was written"), std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(keyboard->Dump(), before);
 
-  const auto defaults = keyboard->Ctl({"lighting", "defaults"});
-  EXPECT_EQ(defaults.status, 1);
-  EXPECT_NE(defaults.err.find("could not be restored"), std::string::npos) << defaults.err;
+  // A change of one key is made, and the working file that could not follow
+  // is said.
+  const auto assign = keyboard->Ctl({"assign", "A", "key:B"});
+  EXPECT_EQ(assign.status, 1);
+  EXPECT_NE(assign.err.find("the working profile file could not be saved: No space left on device"),
+            std::string::npos)
+      << assign.err;
 }
 
 TEST_F(HostileInputTest, NamesReachTheTerminalWithoutTheirEscapes) {

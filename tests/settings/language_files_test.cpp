@@ -71,7 +71,12 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
                  {"EXTRA_FIRMWARE_RESTORE_PROMPT", 0},
                  {"PROFILE_WORKING_FILE_BAD", 0},
                  {"USER_LIGHTING_FILE_BAD", 0},
-                 {"USER_LIGHTING_RESTORE_FAILED", 0}};
+                 {"USER_LIGHTING_RESTORE_FAILED", 0},
+                 {"LIGHTING_WRITE_FAILED", 0},
+                 {"LIGHTING_WRITE_PARTIAL", 0},
+                 {"EXTRA_BACKUP_BEFORE_WRITE_FAILED", 0},
+                 {"EXTRA_UNDO_BACKUP_REFUSED", 0},
+                 {"EXTRA_UNDO_FAILED", 0}};
   for (const auto& f : formats) {
     const std::string text = document.Find("TEXT", f.key).value_or("");
     const std::string formatted = f.integers > 0
