@@ -88,6 +88,8 @@ class LightingControl {
   const device::BracketResult& LastWrite() const { return lastWrite_; }
   // How many write sequences the keyboard has refused so far.
   int FailedWrites() const { return failedWrites_; }
+  // Whether a keyboard is attached at all.
+  bool KeyboardAttached() const { return link_.DeviceCount() > 0; }
 
  private:
   struct Piece {

@@ -6,17 +6,17 @@
 #include <memory>
 #include <random>
 
+#include "device/result_codes.h"
 #include "lighting/lighting_effects.h"
 #include "lighting/panel/picture_button.h"
 #include "settings/language_table.h"
+#include "settings/safe_format.h"
 #include "skin/base_dialog.h"
 #include "skin/bitmap_slider.h"
 #include "skin/color_static.h"
 #include "skin/control_style.h"
 #include "skin/png_button.h"
 #include "skin/skin_color_btn.h"
-#include "settings/safe_format.h"
-#include "device/result_codes.h"
 #include "skin/skin_layout.h"
 #include "skin/skin_placement.h"
 #include "skin/window_message.h"
@@ -298,6 +298,8 @@ void LightingPanel::Change(std::function<void()> change, std::function<void()> a
           // The panel shows what the keyboard holds: read again, or, when
           // that fails too, what was shown before the change.
           if (core_.control->Read() != 0) *core_.state = before;
+          // A keyboard that left is said by the window going away.
+          if (!core_.control->KeyboardAttached()) failure.clear();
         }
         *view = TakeView();
         view->failure = failure;

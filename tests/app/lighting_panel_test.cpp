@@ -371,6 +371,53 @@ TEST_F(LightingPanelTest, TheKeyboardsLightingEventReadsTheLightingAgain) {
 // bytes out of their ranges: the panel shows the defaults the program gives
 // them, sends nothing for what has no row, and survives the keyboard
 // leaving while a slider moves.
+// A change the keyboard refuses is said once, and the control shows what the
+// keyboard holds, not what was asked for.
+TEST_F(LightingPanelTest, ARefusedChangeIsSaidAndTheControlShowsTheKeyboardsValue) {
+  Idle();
+  if (!Panel().LightingMode()) Click(lp::kLightingSwitch);
+  Idle();
+  std::vector<std::string> told;
+  skin::SetMessageSeam([&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+    told.push_back(text.toStdString());
+    return QMessageBox::Ok;
+  });
+  const int rate = Panel().shown().state.fields.reportRate;
+  const int other = rate == 1 ? 2 : 1;
+  const int brightness = Panel().shown().state.fields.brightness;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"polling rate", [&] { Click(lp::kReportRateButtons[static_cast<std::size_t>(other)]); }},
+      {"brightness",
+       [&] {
+         skin::PostWindowMessage(window_, skin::kMsgSliderPosition, lp::kBrightnessSlider,
+                                 static_cast<uint32_t>(brightness == 1 ? 2 : 1));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    const std::vector<int> before = Lighting();
+    ASSERT_EQ(sim_->Control("status ff 100"), "");
+    c.change();
+    QCoreApplication::processEvents();
+    Idle();
+    ASSERT_TRUE(ProcessUntil([&] { return !told.empty(); }));
+    sim_->Control("clear-faults");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("The keyboard did not take the lighting change", 0), 0u) << told[0];
+    EXPECT_EQ(Lighting(), before);
+    EXPECT_EQ(Panel().shown().state.fields.reportRate, rate);
+    EXPECT_EQ(Panel().shown().state.fields.brightness, brightness);
+    EXPECT_TRUE(static_cast<skin::CPngButton*>(
+                    Panel().Control(lp::kReportRateButtons[static_cast<std::size_t>(rate)]))
+                    ->IsSelected());
+  }
+  skin::SetMessageSeam({});
+}
+
 TEST_F(LightingPanelTest, OddEffectsAndBytesOutOfRangeShowDefaultsAndSendNothingForThem) {
   std::string record(42 * 2, '0');
   auto put = [&](int offset, const char* hex) { record.replace(offset * 2, 2, hex); };
