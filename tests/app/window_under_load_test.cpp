@@ -240,10 +240,13 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
     EXPECT_LT(longestTurn_.count(), 1000) << "the window's thread stalled";
 
     // Whole, or said.
+    // A text with a value in it is matched on what comes before the value.
     auto said = [&](std::initializer_list<const char*> keys) {
       for (const std::string& text : told_)
-        for (const char* key : keys)
-          if (text == settings::Text(key)) return true;
+        for (const char* key : keys) {
+          const std::string expected = settings::Text(key);
+          if (text.rfind(expected.substr(0, expected.find('%')), 0) == 0) return true;
+        }
       return false;
     };
     const bool answered = !c.refusing;
@@ -257,7 +260,8 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
               << "written";
         } else {
           EXPECT_TRUE(said({"KEYBOARD_WRITE_FAILED", "KEYBOARD_WRITE_PARTIAL",
-                            "KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED"}))
+                            "KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED",
+                            "EXTRA_BACKUP_BEFORE_WRITE_FAILED"}))
               << "a failed write is said";
           EXPECT_TRUE(Window().IsApplyPending() ||
                       said({"KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED"}))
