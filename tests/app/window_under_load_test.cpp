@@ -259,9 +259,9 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
           EXPECT_EQ(KeyMap(0).substr(19 * 6, 6) == "000000", c.operation == Operation::kApply)
               << "written";
         } else {
-          EXPECT_TRUE(said({"KEYBOARD_WRITE_FAILED", "KEYBOARD_WRITE_PARTIAL",
-                            "KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED",
-                            "EXTRA_BACKUP_BEFORE_WRITE_FAILED"}))
+          EXPECT_TRUE(
+              said({"KEYBOARD_WRITE_FAILED", "KEYBOARD_WRITE_PARTIAL", "KEYBOARD_READ_FAILED",
+                    "PROFILE_SWITCH_FAILED", "EXTRA_BACKUP_BEFORE_WRITE_FAILED"}))
               << "a failed write is said";
           EXPECT_TRUE(Window().IsApplyPending() ||
                       said({"KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED"}))
