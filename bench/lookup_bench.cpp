@@ -81,7 +81,8 @@ void BM_LookupTextWithLargeRegistry(benchmark::State& state) {
 
 std::string MacroText(int events) {
   std::string text = "# typed by hand\n";
-  for (int i = 0; i < events; ++i) text += i % 2 == 0 ? "press Left Shift\n" : "release Left Shift\n";
+  for (int i = 0; i < events; ++i)
+    text += i % 2 == 0 ? "press Left Shift\n" : "release Left Shift\n";
   return text;
 }
 
