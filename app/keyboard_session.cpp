@@ -116,16 +116,30 @@ void KeyboardSession::Run(std::function<void()> job, std::function<void()> done)
 }
 
 void KeyboardSession::ReadKeyboard(std::function<void()> done) {
+  auto problem = std::make_shared<std::string>();
   // The profile menu and button follow the keyboard's active profile.
   Run(
-      [this] {
+      [this, problem] {
         // Another program may have switched the profile since it was read.
         transfer_->ForgetActiveSlot();
         transfer_->ReloadFromDevice(false);
+        if (store_.Unread()) *problem = transfer_->LastReadProblem();
         transfer_->BuildProfileMenu(false);
         OfferHandOffBackup();
       },
-      std::move(done));
+      [this, problem, done] {
+        if (done) done();
+        // A read that failed is said, never shown as an empty keyboard, and
+        // can be tried again; one question of the kind at a time.
+        if (problem->empty() || closing_ || !KeyboardPresent() || readQuestionOpen_) return;
+        readQuestionOpen_ = true;
+        const bool again =
+            window_.ShowMessage(
+                settings::FormatWithString(settings::Text("KEYBOARD_READ_FAILED_RETRY"), *problem),
+                platform::MessageButtons::kYesNo, false) == platform::MessageAnswer::kYes;
+        readQuestionOpen_ = false;
+        if (again && !closing_ && KeyboardPresent()) ReadKeyboard(done);
+      });
 }
 
 void KeyboardSession::OfferHandOffBackup() {

@@ -170,6 +170,8 @@ class KeyboardSession : public QObject {
   std::atomic<bool> closing_{false};
   bool closed_ = false;
   std::atomic<bool> collisionAsked_{false};
+  // The question after a failed read is open (the window's thread's alone).
+  bool readQuestionOpen_ = false;
 };
 
 }  // namespace app

@@ -79,6 +79,9 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
   void SetUp() override {
     skin::SetMessageSeam([this](const QString& text, const QString&, QMessageBox::StandardButtons) {
       told_.push_back(text.toStdString());
+      // Reading a refusing keyboard again would only fail again.
+      const std::string retry = settings::Text("KEYBOARD_READ_FAILED_RETRY");
+      if (told_.back().rfind(retry.substr(0, retry.find('%')), 0) == 0) return QMessageBox::No;
       return QMessageBox::Yes;
     });
   }
@@ -263,8 +266,9 @@ class WindowUnderLoadTest : public windowtest::WindowSuite {
               said({"KEYBOARD_WRITE_FAILED", "KEYBOARD_WRITE_PARTIAL", "KEYBOARD_READ_FAILED",
                     "PROFILE_SWITCH_FAILED", "EXTRA_BACKUP_BEFORE_WRITE_FAILED"}))
               << "a failed write is said";
-          EXPECT_TRUE(Window().IsApplyPending() ||
-                      said({"KEYBOARD_READ_FAILED", "PROFILE_SWITCH_FAILED"}))
+          EXPECT_TRUE(
+              Window().IsApplyPending() ||
+              said({"KEYBOARD_READ_FAILED", "KEYBOARD_READ_FAILED_RETRY", "PROFILE_SWITCH_FAILED"}))
               << "and stays to be applied";
         }
         break;

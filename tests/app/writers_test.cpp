@@ -135,6 +135,21 @@ TEST_F(WritersTest, EditsStayWithTheirProfileWhenAnotherProgramSwitches) {
   ASSERT_TRUE(ProcessUntil([] { return !window_->busy() && window_->shownSlot() == 0; }));
 }
 
+// A read that fails is said and offered again, never shown as an empty
+// keyboard.
+TEST_F(WritersTest, AFailedReadIsSaidAndReadAgainOnYes) {
+  answer_ = QMessageBox::Yes;
+  whileAsked_ = [] { sim_->Control("clear-faults"); };
+  ASSERT_EQ(sim_->Control("status ff 100000"), "");
+  window_->HandleRequest(static_cast<int>(app::InstanceRequest::kReload));
+  ASSERT_TRUE(ProcessUntil([&] { return !asked_.empty() && !window_->busy(); }));
+  ASSERT_TRUE(ProcessUntil([] { return !window_->busy(); }));
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].rfind("The keyboard could not be read (", 0), 0u) << asked_[0];
+  EXPECT_FALSE(window_->store().Unread()) << "read again";
+  whileAsked_ = nullptr;
+}
+
 // The same key changed on both sides: asked, and each answer does what it
 // says. The question waits with the keyboard free: a quorvanectl command
 // run meanwhile finishes.

@@ -76,7 +76,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentTheyAreGiven) {
                  {"LIGHTING_WRITE_PARTIAL", 0},
                  {"EXTRA_BACKUP_BEFORE_WRITE_FAILED", 0},
                  {"EXTRA_UNDO_BACKUP_REFUSED", 0},
-                 {"EXTRA_UNDO_FAILED", 0}};
+                 {"EXTRA_UNDO_FAILED", 0},
+                 {"KEYBOARD_READ_FAILED_RETRY", 0}};
   for (const auto& f : formats) {
     const std::string text = document.Find("TEXT", f.key).value_or("");
     const std::string formatted = f.integers > 0
