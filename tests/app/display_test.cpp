@@ -190,15 +190,15 @@ TEST_F(DisplayTest, UnderWaylandTheWindowArrivesAndKillClosesTheProgram) {
   std::vector<std::string> environment = Environment();
   environment.push_back("WAYLAND_DISPLAY=wayland-quorvane");
   environment.push_back("QT_QPA_PLATFORM=wayland");
+  // Under AddressSanitizer a program on Wayland now and then reports 128
+  // bytes allocated by a library that is unloaded before it ends, so nothing
+  // names it or can suppress it: leak checking is off for the Wayland runs
+  // alone (the X11 and offscreen runs keep it).
+  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   const std::string picture = folder.path() + "/window.png";
   // The window arrives: it is drawn and saved once the keyboard is read.
-  // Under AddressSanitizer this run reports 128 bytes allocated by a
-  // library that is unloaded before the program ends, so nothing names it
-  // or can suppress it: leak checking is off for this run alone.
-  std::vector<std::string> screenshotEnvironment = environment;
-  screenshotEnvironment.push_back("ASAN_OPTIONS=detect_leaks=0");
   const auto shown = testsupport::RunProgram(
-      {testsupport::ProgramPath("quorvane"), "--screenshot", picture}, screenshotEnvironment);
+      {testsupport::ProgramPath("quorvane"), "--screenshot", picture}, environment);
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, picture + "\n");
   struct stat info;
